@@ -1,0 +1,12 @@
+#pragma once
+// Exit status of the zentrix2 process, for scripts and tests that start it.
+
+namespace zx {
+
+enum ExitCode : int {
+    kExitOk = 0,               // the window was closed, or --help
+    kExitUsageError = 2,       // unknown option or unknown run-mode argument
+    kExitAlreadyRunning = 3,   // another instance runs; nothing was opened
+};
+
+}  // namespace zx

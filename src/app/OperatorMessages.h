@@ -1,0 +1,29 @@
+#pragma once
+// The message boxes the operator sees. Behind an interface so that tests can read the texts
+// instead of blocking on a modal box.
+
+#include <optional>
+
+#include <QString>
+
+namespace zx {
+
+struct OperatorMessage {
+    enum class Icon { Information, Error };
+
+    Icon icon = Icon::Information;
+    std::optional<QString> caption;  // none: the system's default caption (the program's name)
+    QString text;
+    bool topmost = false;
+
+    bool operator==(const OperatorMessage&) const = default;
+};
+
+class OperatorMessages {
+public:
+    virtual ~OperatorMessages() = default;
+    // Returns when the operator has acknowledged the message.
+    virtual void show(const OperatorMessage& message) = 0;
+};
+
+}  // namespace zx
