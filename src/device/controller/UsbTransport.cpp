@@ -1,0 +1,225 @@
+#include "device/controller/UsbTransport.h"
+
+#include <algorithm>
+
+namespace zx {
+
+namespace {
+constexpr std::uint8_t kAnswerReportId = 0x01;
+constexpr std::uint8_t kStreamReportId = 0x02;
+constexpr std::uint8_t kStartStream = 0xE1;
+constexpr std::uint8_t kEndStream = 0xE2;
+constexpr std::uint8_t kStreamPacketCount = 0x38;
+constexpr int kStopRequested = 2;
+constexpr std::size_t kFirstPacketBytes = 59;
+constexpr std::size_t kMiddlePacketBytes = 60;
+constexpr std::size_t kLastPacketBytes = 29;
+constexpr int kLastPacket = 56;
+constexpr int kInvalidParameter = -2;  // as libusb's LIBUSB_ERROR_INVALID_PARAM
+}  // namespace
+
+UsbTransport::UsbTransport(UsbBackend& backend, TransportListener* listener)
+    : backend_(backend), listener_(listener) {}
+
+UsbTransport::~UsbTransport() {
+    Close();
+    std::thread loop;
+    {
+        std::lock_guard lock(loopMutex_);
+        loop.swap(loopThread_);
+    }
+    if (loop.joinable()) loop.join();
+}
+
+bool UsbTransport::IsOpen() const { return Handle() != nullptr; }
+
+std::shared_ptr<UsbDeviceHandle> UsbTransport::Handle() const {
+    std::lock_guard lock(handleMutex_);
+    return handle_;
+}
+
+void UsbTransport::ForgetHandle() {
+    std::shared_ptr<UsbDeviceHandle> handle;
+    {
+        std::lock_guard lock(handleMutex_);
+        handle.swap(handle_);
+    }
+    linked_ = false;
+    if (handle) handle->close();
+}
+
+int UsbTransport::Open(std::uint16_t vendorId, std::uint16_t productId, const std::string& manufacturer,
+                       const std::string& product) {
+    Close();  // never leak a handle that is still open
+    std::shared_ptr<UsbDeviceHandle> handle = backend_.open(vendorId, productId);
+    if (!handle) return kNoHandle;
+    {
+        std::lock_guard lock(handleMutex_);
+        handle_ = handle;
+    }
+    UsbDeviceDescriptor descriptor{};
+    if (const int rc = handle->deviceDescriptor(descriptor); rc < 0) {
+        ForgetHandle();
+        return rc;
+    }
+    ep0PacketSize_ = descriptor[7];
+    if (const int rc = handle->claimInterface(kInterface); rc < 0) {
+        ForgetHandle();
+        return rc;
+    }
+    linked_ = true;
+    std::string text;
+    if (handle->stringDescriptorAscii(1, text) < 0 || text != manufacturer) {
+        ForgetHandle();
+        return kWrongManufacturer;
+    }
+    if (handle->stringDescriptorAscii(2, text) < 0 || text != product) {
+        ForgetHandle();
+        return kWrongProduct;
+    }
+    StartReceiving(handle);  // its outcome does not change the result of the open
+    return 0;
+}
+
+int UsbTransport::StartReceiving(const std::shared_ptr<UsbDeviceHandle>& handle) {
+    std::unique_lock lock(loopMutex_);
+    // A loop that was just told to stop ends within one event service; give it that long
+    // rather than leave the new link without a receive.
+    if (!loopEnded_.wait_for(lock, kEventTimeout + kLoopEndGrace, [this] { return !loopRunning_.load(); })) {
+        return kReceiveStillRunning;
+    }
+    if (loopThread_.joinable()) loopThread_.join();  // the old loop has already finished
+    UsbDeviceHandle* raw = handle.get();
+    const int rc = handle->submitInterruptIn(
+        kInEndpoint, kReportSize,
+        [this, raw](UsbTransferStatus status, std::span<const std::uint8_t> data) { OnReceive(*raw, status, data); });
+    if (rc < 0) return rc;
+    stopFlag_ = 0;
+    streamFlag_ = 0;
+    loopRunning_ = true;
+    loopThread_ = std::thread(&UsbTransport::ReceiveLoop, this, handle);
+    return 0;
+}
+
+// The loop owns its handle until it ends, so a close from another thread never pulls the
+// device away from a completion that is being handled.
+void UsbTransport::ReceiveLoop(std::shared_ptr<UsbDeviceHandle> handle) {
+    while (stopFlag_ == 0) {
+        if (handle->handleEvents(kEventTimeout) < 0) stopFlag_ = kStopRequested;
+    }
+    handle.reset();
+    {
+        std::lock_guard lock(loopMutex_);
+        loopRunning_ = false;
+    }
+    loopEnded_.notify_all();
+}
+
+void UsbTransport::Close() {
+    if (!Handle()) return;
+    stopFlag_ = kStopRequested;
+    ForgetHandle();
+    matrixX_ = 0;
+    matrixY_ = 0;
+}
+
+int UsbTransport::Request(std::span<const std::uint8_t> request, Report* answer, bool noWait) {
+    const std::shared_ptr<UsbDeviceHandle> handle = Handle();
+    if (!handle) return kNoHandle;
+    if (!linked_) return kNotLinked;
+    if (request.size() > kReportSize) return kInvalidParameter;
+    if (const int rc = handle->claimInterface(kInterface); rc < 0) return rc;
+
+    responseReady_.reset();
+    Report report{};
+    std::copy(request.begin(), request.end(), report.begin());
+    int sent = 0;
+    if (const int rc = handle->interruptOut(kOutEndpoint, report, sent, kOutTimeoutMs); rc < 0) return rc;
+    if (sent < static_cast<int>(kReportSize)) return kNoHandle;
+
+    if (noWait) {
+        {
+            std::lock_guard lock(responseMutex_);
+            response_.fill(0);
+        }
+        responseReady_.set();
+        return 0;
+    }
+    if (!responseReady_.waitFor(kAnswerTimeout)) {
+        responseReady_.set();
+        return kTimeout;
+    }
+    if (answer != nullptr) {
+        std::lock_guard lock(responseMutex_);
+        *answer = response_;
+    }
+    return 0;
+}
+
+void UsbTransport::SetMatrixSize(int xLines, int yLines) {
+    matrixX_ = std::max(0, xLines);
+    matrixY_ = std::max(0, yLines);
+}
+
+std::size_t UsbTransport::FrameBytes() const {
+    return std::min(static_cast<std::size_t>(matrixX_) * static_cast<std::size_t>(matrixY_) * 2, kFrameBytes);
+}
+
+std::size_t UsbTransport::CopyFrame(std::span<std::uint8_t> out) const {
+    const std::size_t count = std::min(FrameBytes(), out.size());
+    std::lock_guard lock(frameMutex_);
+    std::copy_n(frame_.begin(), count, out.begin());
+    return count;
+}
+
+void UsbTransport::OnReceive(UsbDeviceHandle& handle, UsbTransferStatus status, std::span<const std::uint8_t> data) {
+    if (status == UsbTransferStatus::Cancelled) return;
+    if (status != UsbTransferStatus::Completed) {
+        stopFlag_ = kStopRequested;
+        if (listener_ != nullptr) listener_->onLinkError(static_cast<int>(status));
+        return;
+    }
+    Report report{};  // a short report is taken as zero-padded
+    std::copy_n(data.begin(), std::min(data.size(), report.size()), report.begin());
+
+    const bool allZero = std::all_of(report.begin(), report.end(), [](std::uint8_t b) { return b == 0; });
+    if (!allZero) {
+        if (report[0] == kAnswerReportId && report[1] == kStartStream && streamFlag_ == 0) streamFlag_ = 1;
+        if (report[0] == kAnswerReportId && report[1] == kEndStream && streamFlag_ == 1) {
+            streamFlag_ = 0;
+            frameReady_.set();
+        }
+        if (report[0] == kStreamReportId && report[2] == kStreamPacketCount && streamFlag_ == 1) {
+            OnStreamPacket(report);
+        }
+        if (streamFlag_ == 0) {
+            {
+                std::lock_guard lock(responseMutex_);
+                response_ = report;
+            }
+            responseReady_.set();
+        }
+    }
+    if (handle.resubmitInterruptIn() < 0) stopFlag_ = kStopRequested;
+}
+
+void UsbTransport::OnStreamPacket(const Report& report) {
+    const int n = report[1];
+    if (listener_ != nullptr) listener_->onStreamPacket(n, kStreamPacketCount);
+    if (n == 1) {
+        std::copy_n(report.begin() + 5, kFirstPacketBytes, assembly_.begin());
+        const std::array<std::uint8_t, 2> endStream{kAnswerReportId, kEndStream};
+        Request(endStream, nullptr, true);
+    } else if (n >= 2 && n < kLastPacket) {
+        const std::size_t at = kFirstPacketBytes + static_cast<std::size_t>(n - 2) * kMiddlePacketBytes;
+        std::copy_n(report.begin() + 4, kMiddlePacketBytes, assembly_.begin() + static_cast<std::ptrdiff_t>(at));
+    } else if (n == kLastPacket) {
+        std::copy_n(report.begin() + 4, kLastPacketBytes, assembly_.end() - kLastPacketBytes);
+    }
+    const std::size_t count = FrameBytes();
+    std::lock_guard lock(frameMutex_);
+    frame_.fill(0);
+    std::copy_n(assembly_.begin(), count, frame_.begin());
+}
+
+}  // namespace zx

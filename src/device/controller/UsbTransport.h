@@ -1,0 +1,113 @@
+#pragma once
+// The controller's USB link: 64-byte command reports out on endpoint 0x02, a continuously
+// resubmitted 64-byte interrupt IN transfer on endpoint 0x81 serviced by the receive loop
+// thread, one pending request matched to the next answer, and the assembly of the 56 stream
+// packets of a frame into 3328 bytes (1664 little-endian values).
+//
+// Requests assume one outstanding request at a time; callers ensure it by running controller
+// traffic from one thread at a time.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <condition_variable>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "device/backend/UsbBackend.h"
+#include "device/controller/AutoResetEvent.h"
+#include "device/controller/TransportListener.h"
+
+namespace zx {
+
+class UsbTransport {
+public:
+    static constexpr std::size_t kReportSize = 64;
+    static constexpr std::size_t kFrameBytes = 3328;
+    static constexpr int kInterface = 1;
+    static constexpr std::uint8_t kOutEndpoint = 0x02;
+    static constexpr std::uint8_t kInEndpoint = 0x81;
+    static constexpr unsigned kOutTimeoutMs = 200;
+    static constexpr std::chrono::milliseconds kAnswerTimeout{200};
+    static constexpr std::chrono::milliseconds kEventTimeout{1000};
+    // Results of our own besides the library's error codes.
+    static constexpr int kTimeout = -100;
+    static constexpr int kWaitFailed = -99;
+    static constexpr int kNotLinked = 5;
+    static constexpr int kNoHandle = -1;
+    static constexpr int kReceiveStillRunning = -12;
+    static constexpr int kWrongManufacturer = -100;
+    static constexpr int kWrongProduct = -101;
+
+    using Report = std::array<std::uint8_t, kReportSize>;
+
+    explicit UsbTransport(UsbBackend& backend, TransportListener* listener = nullptr);
+    ~UsbTransport();
+    UsbTransport(const UsbTransport&) = delete;
+    UsbTransport& operator=(const UsbTransport&) = delete;
+
+    int Open(std::uint16_t vendorId, std::uint16_t productId, const std::string& manufacturer,
+             const std::string& product);
+    void Close();
+    // Sends one report (zero-padded to 64 bytes) and, unless noWait, waits for its answer.
+    int Request(std::span<const std::uint8_t> request, Report* answer, bool noWait);
+
+    bool IsOpen() const;
+    bool IsLinked() const { return linked_; }
+    bool IsReceiving() const { return loopRunning_; }
+    bool IsStreaming() const { return streamFlag_ == 1; }
+    // Byte 7 of the device descriptor: endpoint 0's packet size, which bounds memory requests.
+    std::uint8_t Ep0PacketSize() const { return ep0PacketSize_; }
+
+    // The controller's matrix size (information block bytes 4 and 5); it decides how much of
+    // the assembled stream is kept as the frame. Forgotten on close.
+    void SetMatrixSize(int xLines, int yLines);
+
+    // The frame-ready event and the last assembled frame.
+    void ResetFrameReady() { frameReady_.reset(); }
+    void SignalFrameReady() { frameReady_.set(); }
+    bool WaitFrameReady(std::chrono::milliseconds timeout) { return frameReady_.waitFor(timeout); }
+    // Copies the meaningful X × Y × 2 bytes of the frame; returns how many were copied.
+    std::size_t CopyFrame(std::span<std::uint8_t> out) const;
+
+private:
+    int StartReceiving(const std::shared_ptr<UsbDeviceHandle>& handle);
+    void ReceiveLoop(std::shared_ptr<UsbDeviceHandle> handle);
+    void OnReceive(UsbDeviceHandle& handle, UsbTransferStatus status, std::span<const std::uint8_t> data);
+    void OnStreamPacket(const Report& report);
+    void ForgetHandle();
+    std::shared_ptr<UsbDeviceHandle> Handle() const;
+    std::size_t FrameBytes() const;
+
+    UsbBackend& backend_;
+    TransportListener* listener_;
+
+    mutable std::mutex handleMutex_;
+    std::shared_ptr<UsbDeviceHandle> handle_;
+    std::atomic<bool> linked_{false};
+    std::atomic<std::uint8_t> ep0PacketSize_{0};
+    std::atomic<int> matrixX_{0};
+    std::atomic<int> matrixY_{0};
+
+    static constexpr std::chrono::milliseconds kLoopEndGrace{100};
+    std::mutex loopMutex_;  // guards the thread object
+    std::condition_variable loopEnded_;
+    std::thread loopThread_;
+    std::atomic<bool> loopRunning_{false};
+    std::atomic<int> stopFlag_{0};  // 0 run, 2 stop
+
+    AutoResetEvent responseReady_;
+    std::mutex responseMutex_;
+    Report response_{};
+
+    std::atomic<int> streamFlag_{0};
+    std::array<std::uint8_t, kFrameBytes> assembly_{};  // receive thread only
+    mutable std::mutex frameMutex_;
+    std::array<std::uint8_t, kFrameBytes> frame_{};
+    AutoResetEvent frameReady_;
+};
+
+}  // namespace zx

@@ -1,0 +1,39 @@
+#pragma once
+// Node readings of the simulated panel: a baseline with noise, or a fixed pattern for tests.
+// The stream always carries 32 X lines × 52 Y lines, X-major (element x × 52 + y).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <random>
+
+namespace zx::sim {
+
+constexpr int kStreamXLines = 32;
+constexpr int kStreamYLines = 52;
+constexpr int kStreamValues = kStreamXLines * kStreamYLines;  // 1664
+
+using StreamFrame = std::array<std::uint16_t, kStreamValues>;
+
+class PanelModel {
+public:
+    using Pattern = std::function<std::uint16_t(int x, int y)>;
+
+    explicit PanelModel(std::uint16_t baseline = 15000, std::uint16_t noise = 60, unsigned seed = 1);
+
+    // Replaces baseline and noise by a fixed reading per node.
+    void setPattern(Pattern pattern);
+    void setBaseline(std::uint16_t baseline, std::uint16_t noise);
+
+    StreamFrame nextFrame();
+
+private:
+    std::mutex mutex_;
+    std::uint16_t baseline_;
+    std::uint16_t noise_;
+    std::minstd_rand random_;
+    Pattern pattern_;
+};
+
+}  // namespace zx::sim

@@ -1,0 +1,122 @@
+#include "sim/VirtualController.h"
+
+#include <algorithm>
+
+namespace zx::sim {
+
+namespace {
+constexpr std::uint8_t kReportId = 0x01;
+constexpr std::uint8_t kStreamReportId = 0x02;
+constexpr std::uint8_t kCmdMemory = 0x51;
+constexpr std::uint8_t kCmdStartStream = 0xE1;
+constexpr std::uint8_t kCmdEndStream = 0xE2;
+constexpr std::uint8_t kStatusReadOk = 0x00;
+constexpr std::uint8_t kStatusWriteOk = 0x04;
+constexpr std::uint8_t kStatusFailed = 0x02;
+constexpr std::uint8_t kStatusUnknownCommand = 0xFF;
+constexpr std::size_t kAnswerDataOffset = 3;
+constexpr std::size_t kWriteDataOffset = 6;
+}  // namespace
+
+VirtualController::VirtualController(const ControllerIdentity& identity, std::shared_ptr<PanelModel> panel)
+    : registers_(identity), panel_(std::move(panel)) {}
+
+std::array<std::uint8_t, 18> VirtualController::deviceDescriptor() const {
+    return {18,   0x01,                  // bLength, DEVICE
+            0x00, 0x02,                  // USB 2.0
+            0x00, 0x00, 0x00,            // class per interface
+            ep0PacketSize_.load(),       //
+            kControllerVendorId & 0xFF,  kControllerVendorId >> 8,
+            kControllerProductId & 0xFF, kControllerProductId >> 8,
+            0x00, 0x01,                  // device release 1.00
+            1,    2,    0,               // manufacturer, product, no serial
+            1};                          // one configuration
+}
+
+std::string VirtualController::stringDescriptor(std::uint8_t index) const {
+    std::lock_guard lock(mutex_);
+    if (index == 1) return manufacturer_;
+    if (index == 2) return product_;
+    return {};
+}
+
+void VirtualController::setStrings(std::string manufacturer, std::string product) {
+    std::lock_guard lock(mutex_);
+    manufacturer_ = std::move(manufacturer);
+    product_ = std::move(product);
+}
+
+void VirtualController::replaceNextAnswer(const UsbReport& report) {
+    std::lock_guard lock(replacementMutex_);
+    replacement_ = report;
+}
+
+void VirtualController::answer(const UsbReport& report) {
+    if (swallowNext_.exchange(false)) return;
+    std::optional<UsbReport> replacement;
+    {
+        std::lock_guard lock(replacementMutex_);
+        replacement.swap(replacement_);
+    }
+    in_.push(replacement.value_or(report));
+}
+
+void VirtualController::receiveOut(std::span<const std::uint8_t> bytes) {
+    UsbReport request{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), request.size()), request.begin());
+    const std::uint8_t command = request[1];
+    if (command == kCmdMemory) {
+        memoryAccess(request);
+    } else if (command == kCmdStartStream) {
+        startStream();
+    } else if (command == kCmdEndStream) {
+        answer({kReportId, kCmdEndStream});
+    } else {
+        answer({kReportId, kStatusUnknownCommand});
+    }
+}
+
+// Read:  [2] = 2 address bytes, [3] = count, [4..5] = address; answer status 0x00, data from [3].
+// Write: [2] = count + 2, [3] = 0, [4..5] = address, data from [6]; answer status 0x04.
+void VirtualController::memoryAccess(const UsbReport& request) {
+    const std::size_t readCount = request[3];
+    const auto address = static_cast<std::uint16_t>(request[4] | (request[5] << 8));
+    UsbReport reply{kReportId};
+    std::lock_guard lock(mutex_);
+    if (readCount > 0) {
+        const bool fits = request[2] == 2 && readCount <= reply.size() - kAnswerDataOffset;
+        const bool ok = fits && registers_.read(address, std::span(reply).subspan(kAnswerDataOffset, readCount));
+        reply[1] = ok ? kStatusReadOk : kStatusFailed;
+        reply[2] = ok ? static_cast<std::uint8_t>(readCount) : 0;
+    } else {
+        const std::size_t count = request[2] >= 2 ? request[2] - 2u : 0u;
+        const bool fits = request[2] >= 2 && count <= request.size() - kWriteDataOffset;
+        const bool ok = fits && registers_.write(address, std::span(request).subspan(kWriteDataOffset, count));
+        reply[1] = ok ? kStatusWriteOk : kStatusFailed;
+    }
+    answer(reply);
+}
+
+// Packet 1 carries stream bytes 0–58 at offset 5, packets 2–55 sixty bytes each at offset 4,
+// packet 56 the last 29 bytes at offset 4: 3328 bytes, 1664 little-endian values.
+void VirtualController::startStream() {
+    const StreamFrame frame = panel_->nextFrame();
+    std::array<std::uint8_t, kStreamValues * 2> bytes{};
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        bytes[2 * i] = static_cast<std::uint8_t>(frame[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<std::uint8_t>(frame[i] >> 8);
+    }
+    answer({kReportId, kCmdStartStream});
+    std::size_t offset = 0;
+    for (int n = 1; n <= kStreamPackets; ++n) {
+        UsbReport packet{kStreamReportId, static_cast<std::uint8_t>(n), kStreamPackets};
+        const std::size_t start = n == 1 ? 5 : 4;
+        const std::size_t count = std::min(packet.size() - start, bytes.size() - offset);
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, packet.begin() + static_cast<std::ptrdiff_t>(start));
+        offset += count;
+        in_.push(packet);
+    }
+    ++framesStreamed_;
+}
+
+}  // namespace zx::sim

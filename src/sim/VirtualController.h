@@ -1,0 +1,90 @@
+#pragma once
+// The virtual maXTouch controller behind its USB face: the device and string descriptors,
+// the command reports of the OUT endpoint (0x02) and the reports of the IN endpoint (0x81),
+// byte for byte as a real controller exchanges them:
+//   0x51  memory read / write of the register space
+//   0xE1  start a frame stream: ack 0x01 0xE1, then 56 packets of the 1664 node values
+//   0xE2  end of stream: ack 0x01 0xE2 (queued behind the packets still in flight)
+// Thread-safe: OUT reports arrive from the host's request threads while the IN endpoint is
+// drained by the host's event thread.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "sim/ControllerRegisterMap.h"
+#include "sim/PanelModel.h"
+#include "sim/UsbInEndpoint.h"
+
+namespace zx::sim {
+
+constexpr std::uint16_t kControllerVendorId = 0x03EB;
+constexpr std::uint16_t kControllerProductId = 0x212C;
+constexpr std::uint8_t kControllerOutEndpoint = 0x02;
+constexpr std::uint8_t kControllerInEndpoint = 0x81;
+constexpr int kStreamPackets = 56;
+
+class VirtualController {
+public:
+    explicit VirtualController(const ControllerIdentity& identity = {},
+                               std::shared_ptr<PanelModel> panel = std::make_shared<PanelModel>());
+
+    // USB identity.
+    std::array<std::uint8_t, 18> deviceDescriptor() const;
+    std::string stringDescriptor(std::uint8_t index) const;
+    std::uint8_t ep0PacketSize() const { return ep0PacketSize_; }
+
+    // One OUT report from the host (shorter reports are zero-padded, longer ones cut).
+    void receiveOut(std::span<const std::uint8_t> report);
+    UsbInEndpoint& inEndpoint() { return in_; }
+
+    // Timing model: one IN report per interval; zero for tests that need no latency.
+    void setReportInterval(std::chrono::microseconds interval) { in_.setInterval(interval); }
+
+    ControllerRegisterMap& registers() { return registers_; }
+    PanelModel& panel() { return *panel_; }
+    int framesStreamed() const { return framesStreamed_.load(); }
+
+    // Fault switches for tests.
+    // An unplugged controller fails the IN transfer in flight with "no device".
+    void setPresent(bool present) {
+        present_ = present;
+        if (!present) in_.wake();
+    }
+    bool present() const { return present_; }
+    void setStrings(std::string manufacturer, std::string product);
+    void setEp0PacketSize(std::uint8_t size) { ep0PacketSize_ = size; }
+    void swallowNextAnswer() { swallowNext_ = true; }
+    // The next answer is replaced by this report.
+    void replaceNextAnswer(const UsbReport& report);
+    // The host's next IN transfer completes with an error instead of data.
+    void failNextInTransfer() { failNextIn_ = true; }
+    bool consumeInFailure() { return failNextIn_.exchange(false); }
+    // Queues a report as it stands (garbage, all-zero or duplicated reports).
+    void injectInReport(const UsbReport& report) { in_.push(report); }
+
+private:
+    void answer(const UsbReport& report);
+    void memoryAccess(const UsbReport& request);
+    void startStream();
+
+    mutable std::mutex mutex_;
+    ControllerRegisterMap registers_;
+    std::shared_ptr<PanelModel> panel_;
+    UsbInEndpoint in_;
+    std::string manufacturer_ = "Atmel";
+    std::string product_ = "Atmel maXTouch Control";
+    std::atomic<std::uint8_t> ep0PacketSize_{64};
+    std::atomic<bool> present_{true};
+    std::atomic<bool> swallowNext_{false};
+    std::mutex replacementMutex_;  // answer() runs with mutex_ held
+    std::optional<UsbReport> replacement_;
+    std::atomic<bool> failNextIn_{false};
+    std::atomic<int> framesStreamed_{0};
+};
+
+}  // namespace zx::sim
