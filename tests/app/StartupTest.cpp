@@ -1,0 +1,149 @@
+// Start-up with recording windows and messages: which window is shown, what the operator is
+// told, and in which order windows are created and destroyed.
+
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/CZentrix2App.h"
+#include "app/ExitCode.h"
+
+namespace zx {
+namespace {
+
+const QString kAlreadyRunning = QString::fromUtf8("已经运行了一个程序，禁止同时开启两个相同的程序!");
+const QString kUnknownParameter = QString::fromUtf8("错误：未知参数命令！");
+
+using EventLog = std::vector<std::string>;
+
+// Logs its life and closes itself as soon as it is shown, which ends its modal run.
+class RecordingWindow final : public QDialog {
+public:
+    RecordingWindow(std::string name, EventLog& log) : name_(std::move(name)), log_(log) {
+        log_.push_back("create " + name_);
+    }
+    ~RecordingWindow() override { log_.push_back("destroy " + name_); }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        log_.push_back("show " + name_ + (isMaximized() ? " maximised" : ""));
+        QDialog::showEvent(event);
+        QTimer::singleShot(0, this, &QDialog::reject);
+    }
+
+private:
+    std::string name_;
+    EventLog& log_;
+};
+
+class RecordingWindowFactory final : public WindowFactory {
+public:
+    explicit RecordingWindowFactory(EventLog& log) : log_(log) {}
+    std::unique_ptr<QDialog> createMainWindow(const StartupOptions&) override {
+        return std::make_unique<RecordingWindow>("main", log_);
+    }
+    std::unique_ptr<QDialog> createSelfTestTool() override { return std::make_unique<RecordingWindow>("test", log_); }
+    std::unique_ptr<QDialog> createRecoveryTool() override {
+        return std::make_unique<RecordingWindow>("recover", log_);
+    }
+
+private:
+    EventLog& log_;
+};
+
+class RecordingMessages final : public OperatorMessages {
+public:
+    explicit RecordingMessages(EventLog& log) : log_(log) {}
+    void show(const OperatorMessage& message) override {
+        shown.push_back(message);
+        log_.push_back("message");
+    }
+    std::vector<OperatorMessage> shown;
+
+private:
+    EventLog& log_;
+};
+
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(runtimeDir_.isValid());
+    }
+
+    int start(const QStringList& arguments, const QString& lockPath) {
+        CZentrix2App app(messages_, windows_, lockPath);
+        return app.run(parseCommandLine(QStringList{QStringLiteral("zentrix2")} + arguments));
+    }
+    int start(const QStringList& arguments) { return start(arguments, lockPath()); }
+
+    QString lockPath() const { return runtimeDir_.filePath(QStringLiteral("zentrix2.lock")); }
+
+    QTemporaryDir runtimeDir_;
+    EventLog log_;
+    RecordingMessages messages_{log_};
+    RecordingWindowFactory windows_{log_};
+};
+
+struct RunModeCase {
+    QStringList arguments;
+    EventLog expectedLog;
+    int expectedExitCode;
+};
+
+void PrintTo(const RunModeCase& c, std::ostream* os) { *os << '"' << qPrintable(c.arguments.join(' ')) << '"'; }
+
+class RunModeTest : public StartupTest, public testing::WithParamInterface<RunModeCase> {};
+
+TEST_P(RunModeTest, ShowsOneWindowModallyAndDestroysAllInReverseOrder) {
+    const RunModeCase& c = GetParam();
+    EXPECT_EQ(start(c.arguments), c.expectedExitCode);
+    EXPECT_EQ(log_, c.expectedLog);
+}
+
+const EventLog kCreated = {"create main", "create test", "create recover"};
+const EventLog kDestroyed = {"destroy recover", "destroy test", "destroy main"};
+
+EventLog expectedLog(const std::string& middle) {
+    EventLog log = kCreated;
+    log.push_back(middle);
+    log.insert(log.end(), kDestroyed.begin(), kDestroyed.end());
+    return log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RunModeTest,
+                         testing::Values(RunModeCase{{}, expectedLog("show main maximised"), kExitOk},
+                                         RunModeCase{{"test"}, expectedLog("show test"), kExitOk},
+                                         RunModeCase{{"recover", "x"}, expectedLog("show recover"), kExitOk},
+                                         RunModeCase{{"--simulate", "test"}, expectedLog("show test"), kExitOk},
+                                         RunModeCase{{"TEST"}, expectedLog("message"), kExitUsageError}));
+
+TEST_F(StartupTest, UnknownParameterIsATopmostErrorWithEmptyCaption) {
+    start({QStringLiteral("Recover")});
+    const OperatorMessage expected{OperatorMessage::Icon::Error, QString(), kUnknownParameter, true};
+    ASSERT_EQ(messages_.shown.size(), 1U);
+    EXPECT_EQ(messages_.shown.front(), expected);
+}
+
+TEST_F(StartupTest, SecondInstanceOpensNothingWhateverItsRunMode) {
+    QLockFile firstInstance(lockPath());
+    ASSERT_TRUE(firstInstance.tryLock(0));
+    const OperatorMessage refusal{OperatorMessage::Icon::Information, std::nullopt, kAlreadyRunning, false};
+    for (const QStringList& arguments : {QStringList{}, QStringList{"test"}, QStringList{"recover"}, QStringList{"Test"}}) {
+        log_.clear();
+        messages_.shown.clear();
+        EXPECT_EQ(start(arguments), kExitAlreadyRunning);
+        EXPECT_EQ(log_, EventLog{"message"}) << "no window may even be created";
+        EXPECT_EQ(messages_.shown, std::vector<OperatorMessage>{refusal});
+    }
+}
+
+TEST_F(StartupTest, LockFileThatCannotBeCreatedDoesNotStopTheStation) {
+    const QString unusable = runtimeDir_.filePath(QStringLiteral("missing/zentrix2.lock"));
+    EXPECT_EQ(start({QStringLiteral("test")}, unusable), kExitOk);
+    EXPECT_EQ(log_, expectedLog("show test"));
+    EXPECT_TRUE(messages_.shown.empty());
+}
+
+}  // namespace
+}  // namespace zx

@@ -1,0 +1,122 @@
+// The zentrix2 program started as real processes, each with a private runtime directory.
+// A refused second instance exits with kExitAlreadyRunning before creating any window and writes
+// the refusal text to stderr; with no screen (offscreen platform) no message box is shown.
+
+#include <QDeadlineTimer>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "app/ExitCode.h"
+#include "app/SingleInstanceGuard.h"
+
+namespace zx {
+namespace {
+
+const QString kAlreadyRunning = QString::fromUtf8("已经运行了一个程序，禁止同时开启两个相同的程序!");
+const QString kUnknownParameter = QString::fromUtf8("错误：未知参数命令！");
+constexpr int kExitTimeoutMs = 30000;  // generous: sanitizer builds start slowly
+
+class ZentrixProcessTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(runtimeDir_.isValid());
+    }
+
+    void TearDown() override {
+        for (auto& process : processes_) {
+            process->kill();
+            process->waitForFinished(kExitTimeoutMs);
+        }
+    }
+
+    QProcess& start(const QStringList& arguments) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir_.path());
+        process->setProcessEnvironment(environment);
+        process->start(QStringLiteral(ZENTRIX2_EXECUTABLE), arguments);
+        EXPECT_TRUE(process->waitForStarted(kExitTimeoutMs));
+        processes_.push_back(std::move(process));
+        return *processes_.back();
+    }
+
+    struct Finished {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    Finished runToEnd(const QStringList& arguments) {
+        QProcess& process = start(arguments);
+        const bool finished = process.waitForFinished(kExitTimeoutMs);
+        EXPECT_TRUE(finished) << "zentrix2 " << qPrintable(arguments.join(' ')) << " kept running";
+        if (!finished) return {};
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // True once `process` holds the single-instance lock.
+    bool waitUntilHoldsLock(const QProcess& process) {
+        const QString path = runtimeDir_.filePath(QString::fromLatin1(SingleInstanceGuard::kLockFileName));
+        const QDeadlineTimer deadline(kExitTimeoutMs);
+        while (!deadline.hasExpired()) {
+            qint64 pid = 0;
+            QString host, application;
+            if (QLockFile(path).getLockInfo(&pid, &host, &application) && pid == process.processId()) return true;
+            if (process.state() != QProcess::Running) return false;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    QTemporaryDir runtimeDir_;
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(ZentrixProcessTest, SecondInstanceIsRefusedAndFirstKeepsRunning) {
+    QProcess& first = start({QStringLiteral("test")});
+    ASSERT_TRUE(waitUntilHoldsLock(first));
+
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"test"}, QStringList{"recover"}, QStringList{"Test"}, QStringList{"--simulate"}}) {
+        const Finished second = runToEnd(arguments);
+        EXPECT_EQ(second.exitCode, kExitAlreadyRunning) << qPrintable(arguments.join(' '));
+        EXPECT_TRUE(second.err.contains(kAlreadyRunning)) << qPrintable(second.err);
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // --help needs no lock: it answers even while an instance runs.
+    const Finished help = runToEnd({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, kExitOk);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: zentrix2"))) << qPrintable(help.out);
+    EXPECT_TRUE(help.err.isEmpty()) << qPrintable(help.err);
+}
+
+TEST_F(ZentrixProcessTest, LockOfACrashedInstanceIsTakenOver) {
+    QProcess& crashed = start({QStringLiteral("test")});
+    ASSERT_TRUE(waitUntilHoldsLock(crashed));
+    crashed.kill();  // SIGKILL: the lock file stays behind
+    ASSERT_TRUE(crashed.waitForFinished(kExitTimeoutMs));
+
+    QProcess& next = start({QStringLiteral("recover")});
+    EXPECT_TRUE(waitUntilHoldsLock(next));
+    EXPECT_EQ(next.state(), QProcess::Running);
+}
+
+TEST_F(ZentrixProcessTest, BadArgumentsOpenNoWindow) {
+    const Finished unknownParameter = runToEnd({QStringLiteral("Test")});
+    EXPECT_EQ(unknownParameter.exitCode, kExitUsageError);
+    EXPECT_TRUE(unknownParameter.err.contains(kUnknownParameter)) << qPrintable(unknownParameter.err);
+
+    const Finished unknownOption = runToEnd({QStringLiteral("test"), QStringLiteral("--xyz")});
+    EXPECT_EQ(unknownOption.exitCode, kExitUsageError);
+    EXPECT_TRUE(unknownOption.err.contains(QStringLiteral("unknown option '--xyz'"))) << qPrintable(unknownOption.err);
+}
+
+}  // namespace
+}  // namespace zx
