@@ -1,0 +1,29 @@
+#pragma once
+// Puts a virtual controller behind a umockdev testbed: a usbfs device node whose ioctls
+// (control, interrupt OUT and IN URBs, reap, discard, claim) are answered by the virtual
+// firmware, so that the real libusb code runs against it. Create it before libusb is used.
+// GLib stays inside the .cpp file.
+
+#include <memory>
+
+#include "sim/VirtualController.h"
+
+namespace zx::test {
+
+class UsbfsEmulator {
+public:
+    explicit UsbfsEmulator(std::shared_ptr<sim::VirtualController> controller);
+    ~UsbfsEmulator();
+    UsbfsEmulator(const UsbfsEmulator&) = delete;
+    UsbfsEmulator& operator=(const UsbfsEmulator&) = delete;
+
+    // Number of interrupt OUT reports the device has taken.
+    int outReports() const;
+
+    struct State;  // the handler's state, shared with the ioctl callback
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace zx::test
