@@ -38,11 +38,17 @@ std::shared_ptr<UsbDeviceHandle> UsbTransport::Handle() const {
     return handle_;
 }
 
+std::shared_ptr<ControllerDevice> UsbTransport::Device() const {
+    std::lock_guard lock(handleMutex_);
+    return device_;
+}
+
 void UsbTransport::ForgetHandle() {
     std::shared_ptr<UsbDeviceHandle> handle;
     {
         std::lock_guard lock(handleMutex_);
         handle.swap(handle_);
+        device_.reset();
     }
     linked_ = false;
     if (handle) handle->close();
@@ -77,7 +83,12 @@ int UsbTransport::Open(std::uint16_t vendorId, std::uint16_t productId, const st
         ForgetHandle();
         return kWrongProduct;
     }
-    StartReceiving(handle);  // its outcome does not change the result of the open
+    // Its outcome does not change the result of the open; a link that could not start
+    // receiving gets no controller object.
+    if (StartReceiving(handle) == 0) {
+        std::lock_guard lock(handleMutex_);
+        if (!device_) device_ = std::make_shared<ControllerDevice>();
+    }
     return 0;
 }
 

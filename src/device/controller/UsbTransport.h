@@ -19,6 +19,7 @@
 
 #include "device/backend/UsbBackend.h"
 #include "device/controller/AutoResetEvent.h"
+#include "device/controller/ControllerDevice.h"
 #include "device/controller/TransportListener.h"
 
 namespace zx {
@@ -62,6 +63,10 @@ public:
     // Byte 7 of the device descriptor: endpoint 0's packet size, which bounds memory requests.
     std::uint8_t Ep0PacketSize() const { return ep0PacketSize_; }
 
+    // The controller object: created empty when an open starts receiving, deleted on close.
+    // Callers keep their copy alive across a close; null while no link receives.
+    std::shared_ptr<ControllerDevice> Device() const;
+
     // The controller's matrix size (information block bytes 4 and 5); it decides how much of
     // the assembled stream is kept as the frame. Forgotten on close.
     void SetMatrixSize(int xLines, int yLines);
@@ -87,6 +92,7 @@ private:
 
     mutable std::mutex handleMutex_;
     std::shared_ptr<UsbDeviceHandle> handle_;
+    std::shared_ptr<ControllerDevice> device_;
     std::atomic<bool> linked_{false};
     std::atomic<std::uint8_t> ep0PacketSize_{0};
     std::atomic<int> matrixX_{0};

@@ -1,0 +1,36 @@
+#include "device/controller/FrameRequest.h"
+
+#include <algorithm>
+#include <array>
+
+#include "device/controller/ProtocolResult.h"
+
+namespace zx {
+
+namespace {
+constexpr std::uint8_t kReportId = 0x01;
+constexpr std::uint8_t kStartStream = 0xE1;
+}  // namespace
+
+int RequestFrame(ObjectProtocol& protocol, std::uint8_t code, std::span<std::uint8_t> frame) {
+    UsbTransport& transport = protocol.Transport();
+    const auto device = protocol.Device();
+    const std::uint16_t diagnostic = device ? device->DiagnosticAddress() : 0;
+    const std::size_t frameBytes = device ? std::size_t{device->MatrixX()} * device->MatrixY() * 2 : 0;
+
+    transport.ResetFrameReady();
+    const std::array<std::uint8_t, 1> command{code};
+    if (protocol.WriteMemory(diagnostic, command) == 0) {
+        const std::array<std::uint8_t, 2> start{kReportId, kStartStream};
+        transport.Request(start, nullptr, true);
+    }
+    if (transport.WaitFrameReady(kFrameTimeout)) {
+        transport.CopyFrame(frame);
+        return result::kOk;
+    }
+    transport.SignalFrameReady();
+    std::fill_n(frame.begin(), std::min(frameBytes, frame.size()), std::uint8_t{0});
+    return result::kFrameTimeout;
+}
+
+}  // namespace zx

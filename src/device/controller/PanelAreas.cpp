@@ -1,0 +1,62 @@
+#include "device/controller/PanelAreas.h"
+
+#include <vector>
+
+#include "device/controller/ObjectType.h"
+#include "device/controller/ProtocolResult.h"
+
+namespace zx {
+
+namespace {
+constexpr std::uint8_t kEnableBit = 0x01;
+constexpr std::uint8_t kTouchReporting = 0x80;  // the touch screen always keeps its reports on
+constexpr std::uint8_t kByte7 = 255;
+}  // namespace
+
+// An absent key array has size 0 and fails the same way.
+int PanelAreas::CheckKeyArray() const {
+    return protocol_.ObjectSize(object::T15) == kKeyBlock ? result::kOk : result::kBadArgument;
+}
+
+int PanelAreas::ReadArea(std::uint8_t type, int blockSize, AreaSetting& area) {
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(blockSize));
+    if (const int rc = protocol_.ReadObject(type, 0, 0, block); rc != 0) return rc;
+    area.ENABLE = block[0] & kEnableBit;
+    area.XORIGN = block[1];
+    area.YORIGN = block[2];
+    area.XSIZE = block[3];
+    area.YSIZE = block[4];
+    area.GAIN = block[6];
+    return result::kOk;
+}
+
+int PanelAreas::WriteArea(std::uint8_t type, int blockSize, std::uint8_t enableByte, const AreaSetting& area) {
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(blockSize), 0);
+    block[0] = enableByte;
+    block[1] = static_cast<std::uint8_t>(area.XORIGN);
+    block[2] = static_cast<std::uint8_t>(area.YORIGN);
+    block[3] = static_cast<std::uint8_t>(area.XSIZE);
+    block[4] = static_cast<std::uint8_t>(area.YSIZE);
+    block[6] = area.GAIN;
+    block[7] = kByte7;
+    return protocol_.WriteObject(type, 0, 0, block);
+}
+
+int PanelAreas::ReadTouchArea(AreaSetting& area) { return ReadArea(object::T9, kTouchBlock, area); }
+
+int PanelAreas::WriteTouchArea(const AreaSetting& area) {
+    return WriteArea(object::T9, kTouchBlock, static_cast<std::uint8_t>(kTouchReporting | (area.ENABLE & kEnableBit)),
+                     area);
+}
+
+int PanelAreas::ReadKeyArea(AreaSetting& area) {
+    if (const int rc = CheckKeyArray(); rc != 0) return rc;
+    return ReadArea(object::T15, kKeyBlock, area);
+}
+
+int PanelAreas::WriteKeyArea(const AreaSetting& area) {
+    if (const int rc = CheckKeyArray(); rc != 0) return rc;
+    return WriteArea(object::T15, kKeyBlock, static_cast<std::uint8_t>(area.ENABLE & kEnableBit), area);
+}
+
+}  // namespace zx

@@ -1,0 +1,35 @@
+#pragma once
+// The test areas as the controller holds them: the touch area in T9 instance 0 (a 36-byte
+// block), the key area in T15 instance 0 (exactly 11 bytes). Byte 0 bit 0 = enabled,
+// bytes 1–4 = X origin, Y origin, X size, Y size, byte 6 = gain. The limits live in T25.
+
+#include "device/controller/ObjectProtocol.h"
+#include "params/AreaSetting.h"
+
+namespace zx {
+
+class PanelAreas {
+public:
+    static constexpr int kTouchBlock = 36;
+    static constexpr int kKeyBlock = 11;
+
+    explicit PanelAreas(ObjectProtocol& protocol) : protocol_(protocol) {}
+
+    // Fill ENABLE, XORIGN, YORIGN, XSIZE, YSIZE and GAIN; a failed read leaves the area as it was.
+    int ReadTouchArea(AreaSetting& area);
+    int ReadKeyArea(AreaSetting& area);
+    // Write a whole block built from the area: the other bytes of the block become 0 (byte 7
+    // 255), bytes beyond the block are not touched. 1 when the object is smaller than the
+    // block (T9) or not exactly 11 bytes (T15).
+    int WriteTouchArea(const AreaSetting& area);
+    int WriteKeyArea(const AreaSetting& area);
+
+private:
+    int ReadArea(std::uint8_t type, int blockSize, AreaSetting& area);
+    int WriteArea(std::uint8_t type, int blockSize, std::uint8_t enableByte, const AreaSetting& area);
+    int CheckKeyArray() const;
+
+    ObjectProtocol& protocol_;
+};
+
+}  // namespace zx
