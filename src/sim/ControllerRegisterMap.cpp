@@ -13,11 +13,14 @@ constexpr std::size_t kDiagnosticByte = 5;
 }  // namespace
 
 std::vector<ObjectSpec> ControllerRegisterMap::DefaultObjects() {
-    // The command processor comes last so that padding can put its diagnostic byte in place.
+    // Table order as a maXTouch lists its objects. The command processor follows the small
+    // objects so that padding before it can put its diagnostic byte in place.
     return {
         {37, 130, 1, 0},  // debug diagnostic: mode, page, 128 bytes of data
         {44, 1, 1, 0},    // message count
-        {5, 10, 1, 0},    // message processor
+        {5, 10, 1, 0},    // message processor: report ID, 8 message bytes, checksum
+        {kCommandProcessor, 6, 1, 1},
+        {38, 64, 1, 0},   // user data
         {7, 4, 1, 0},     // power
         {8, 10, 1, 0},    // acquisition
         {9, 36, 1, 10},   // touch screen
@@ -26,9 +29,11 @@ std::vector<ObjectSpec> ControllerRegisterMap::DefaultObjects() {
         {19, 6, 1, 1},    // general-purpose pins
         {22, 17, 1, 1},   // noise suppression
         {25, 14, 1, 1},   // self test: control, command, then 4-byte signal-limit entries
-        {46, 10, 1, 0},   // capacitive touch engine
-        {56, 40, 1, 0},   // single-layer sensor
-        {kCommandProcessor, 6, 1, 1},
+        {46, 11, 1, 0},   // capacitive touch engine
+        {48, 54, 1, 1},   // noise suppression
+        {54, 8, 1, 0},    // switched off during the self test
+        {56, 50, 1, 0},   // shieldless
+        {62, 74, 1, 1},   // noise suppression
     };
 }
 
@@ -78,6 +83,28 @@ std::uint16_t ControllerRegisterMap::address(std::uint8_t type, std::uint8_t ins
     const ObjectSpec* object = find(type);
     if (object == nullptr || instance >= object->instances) return 0;
     return static_cast<std::uint16_t>(object->address + instance * object->size);
+}
+
+std::uint8_t ControllerRegisterMap::reportId(std::uint8_t type, std::uint8_t instance) const {
+    int next = 1;
+    for (const ObjectSpec& object : objects_) {
+        if (object.type == type) {
+            return instance < object.instances && object.reportIds > 0
+                       ? static_cast<std::uint8_t>(next + instance * object.reportIds)
+                       : 0;
+        }
+        next += object.instances * object.reportIds;
+    }
+    return 0;
+}
+
+std::vector<std::uint8_t> ControllerRegisterMap::configuration() const {
+    return {memory_.begin() + static_cast<std::ptrdiff_t>(infoBlockSize_), memory_.end()};
+}
+
+void ControllerRegisterMap::restoreConfiguration(const std::vector<std::uint8_t>& bytes) {
+    const std::size_t count = std::min(bytes.size(), memory_.size() - infoBlockSize_);
+    std::copy_n(bytes.begin(), count, memory_.begin() + static_cast<std::ptrdiff_t>(infoBlockSize_));
 }
 
 bool ControllerRegisterMap::read(std::uint16_t address, std::span<std::uint8_t> out) const {

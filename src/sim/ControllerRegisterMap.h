@@ -32,8 +32,9 @@ public:
     explicit ControllerRegisterMap(const ControllerIdentity& identity = {},
                                    std::vector<ObjectSpec> objects = DefaultObjects());
 
-    // A maXTouch-like object set: message processor, command processor, touch screen, key
-    // array, self test, debug diagnostic, message count and a few configuration objects.
+    // A maXTouch-like object set: debug diagnostic, message count, message processor, command
+    // processor, user data, power, acquisition, touch screen, key array, self test and the
+    // configuration objects the station's tuning and self test touch.
     static std::vector<ObjectSpec> DefaultObjects();
 
     const ControllerIdentity& identity() const { return identity_; }
@@ -41,6 +42,8 @@ public:
     const ObjectSpec* find(std::uint8_t type) const;
     // Address of an instance, 0 when the object or instance does not exist.
     std::uint16_t address(std::uint8_t type, std::uint8_t instance = 0) const;
+    // The first report ID of an instance, 0 when it sends none.
+    std::uint8_t reportId(std::uint8_t type, std::uint8_t instance = 0) const;
 
     // False when the range leaves the register space; the information block is read-only.
     bool read(std::uint16_t address, std::span<std::uint8_t> out) const;
@@ -49,6 +52,9 @@ public:
     void setByte(std::uint16_t address, std::uint8_t value);
 
     std::size_t infoBlockSize() const { return infoBlockSize_; }
+    // The objects' memory (everything after the information block), for back up and restore.
+    std::vector<std::uint8_t> configuration() const;
+    void restoreConfiguration(const std::vector<std::uint8_t>& bytes);
     // Test fault: makes the stored CRC disagree with the table.
     void corruptCrc();
 

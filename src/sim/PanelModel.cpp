@@ -19,6 +19,11 @@ void PanelModel::setBaseline(std::uint16_t baseline, std::uint16_t noise) {
     noise_ = noise;
 }
 
+std::uint16_t PanelModel::baseline() const {
+    std::lock_guard lock(mutex_);
+    return baseline_;
+}
+
 StreamFrame PanelModel::nextFrame() {
     std::lock_guard lock(mutex_);
     StreamFrame frame{};

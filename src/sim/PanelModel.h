@@ -27,9 +27,11 @@ public:
     void setBaseline(std::uint16_t baseline, std::uint16_t noise);
 
     StreamFrame nextFrame();
+    // The reading a node has without noise (deltas are taken against it).
+    std::uint16_t baseline() const;
 
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::uint16_t baseline_;
     std::uint16_t noise_;
     std::minstd_rand random_;

@@ -18,8 +18,68 @@ constexpr std::size_t kAnswerDataOffset = 3;
 constexpr std::size_t kWriteDataOffset = 6;
 }  // namespace
 
-VirtualController::VirtualController(const ControllerIdentity& identity, std::shared_ptr<PanelModel> panel)
-    : registers_(identity), panel_(std::move(panel)) {}
+VirtualController::VirtualController(const ControllerIdentity& identity, std::shared_ptr<PanelModel> panel,
+                                     std::vector<ObjectSpec> objects)
+    : registers_(identity, std::move(objects)), panel_(std::move(panel)), firmware_(registers_, *panel_) {}
+
+bool VirtualController::present() const {
+    return present_ && SimClock::now().time_since_epoch().count() >= absentUntil_.load();
+}
+
+void VirtualController::setSelfTestAnswer(std::uint8_t testCode, const SelfTestAnswer& answer) {
+    std::lock_guard lock(mutex_);
+    firmware_.setSelfTestAnswer(testCode, answer);
+}
+
+void VirtualController::setSelfTestSilent(bool silent) {
+    std::lock_guard lock(mutex_);
+    firmware_.setSelfTestSilent(silent);
+}
+
+void VirtualController::setDiagnosticStuck(bool stuck) {
+    std::lock_guard lock(mutex_);
+    firmware_.setDiagnosticStuck(stuck);
+}
+
+void VirtualController::setPageFault(std::optional<PageFault> fault) {
+    std::lock_guard lock(mutex_);
+    firmware_.setPageFault(fault);
+}
+
+void VirtualController::queueMessage(std::uint8_t type, std::uint8_t instance, std::span<const std::uint8_t> payload) {
+    std::lock_guard lock(mutex_);
+    firmware_.queueMessage(type, instance, payload);
+}
+
+std::size_t VirtualController::pendingMessages() const {
+    std::lock_guard lock(mutex_);
+    return firmware_.pendingMessages();
+}
+
+int VirtualController::backups() const {
+    std::lock_guard lock(mutex_);
+    return firmware_.backups();
+}
+
+std::vector<VirtualController::MemoryWrite> VirtualController::memoryWrites() const {
+    std::lock_guard lock(mutex_);
+    return writes_;
+}
+
+void VirtualController::logWrite(std::uint16_t address, std::span<const std::uint8_t> data, bool accepted) {
+    if (writes_.size() == kWriteLogDepth) writes_.erase(writes_.begin());
+    writes_.push_back({address, {data.begin(), data.end()}, accepted});
+}
+
+// The controller drops off the bus at once (whatever it still had to send is lost) and is
+// back after the downtime, starting from its backed-up configuration.
+void VirtualController::restart(ControllerFirmware::Reaction reaction) {
+    ++(reaction == ControllerFirmware::Reaction::BootloaderReset ? bootloaderResets_ : resets_);
+    absentUntil_ = (SimClock::now() + resetDowntime_.load()).time_since_epoch().count();
+    in_.clear();
+    in_.wake();
+    firmware_.restart();
+}
 
 std::array<std::uint8_t, 18> VirtualController::deviceDescriptor() const {
     return {18,   0x01,                  // bLength, DEVICE
@@ -85,13 +145,24 @@ void VirtualController::memoryAccess(const UsbReport& request) {
     std::lock_guard lock(mutex_);
     if (readCount > 0) {
         const bool fits = request[2] == 2 && readCount <= reply.size() - kAnswerDataOffset;
+        if (fits) firmware_.beforeRead(address, readCount);
         const bool ok = fits && registers_.read(address, std::span(reply).subspan(kAnswerDataOffset, readCount));
+        if (ok) firmware_.afterRead(address, readCount);
         reply[1] = ok ? kStatusReadOk : kStatusFailed;
         reply[2] = ok ? static_cast<std::uint8_t>(readCount) : 0;
     } else {
         const std::size_t count = request[2] >= 2 ? request[2] - 2u : 0u;
         const bool fits = request[2] >= 2 && count <= request.size() - kWriteDataOffset;
-        const bool ok = fits && registers_.write(address, std::span(request).subspan(kWriteDataOffset, count));
+        const auto data = std::span(request).subspan(kWriteDataOffset, fits ? count : 0);
+        const bool ok = fits && registers_.write(address, data);
+        logWrite(address, data, ok);
+        if (ok) {
+            const ControllerFirmware::Reaction reaction = firmware_.afterWrite(address, count);
+            if (reaction != ControllerFirmware::Reaction::None) {
+                restart(reaction);
+                return;  // gone before it could answer
+            }
+        }
         reply[1] = ok ? kStatusWriteOk : kStatusFailed;
     }
     answer(reply);

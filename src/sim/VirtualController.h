@@ -5,6 +5,9 @@
 //   0x51  memory read / write of the register space
 //   0xE1  start a frame stream: ack 0x01 0xE1, then 56 packets of the 1664 node values
 //   0xE2  end of stream: ack 0x01 0xE2 (queued behind the packets still in flight)
+// Behind the memory access the objects behave like the firmware's (ControllerFirmware); a
+// reset makes the device drop off the bus for a moment and come back with the configuration
+// last backed up.
 // Thread-safe: OUT reports arrive from the host's request threads while the IN endpoint is
 // drained by the host's event thread.
 
@@ -15,7 +18,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "sim/ControllerFirmware.h"
 #include "sim/ControllerRegisterMap.h"
 #include "sim/PanelModel.h"
 #include "sim/UsbInEndpoint.h"
@@ -30,8 +35,19 @@ constexpr int kStreamPackets = 56;
 
 class VirtualController {
 public:
+    static constexpr std::chrono::milliseconds kDefaultResetDowntime{200};
+
+    // One memory write as the host sent it, whether or not it was accepted.
+    struct MemoryWrite {
+        std::uint16_t address;
+        std::vector<std::uint8_t> data;
+        bool accepted;
+    };
+    static constexpr std::size_t kWriteLogDepth = 256;
+
     explicit VirtualController(const ControllerIdentity& identity = {},
-                               std::shared_ptr<PanelModel> panel = std::make_shared<PanelModel>());
+                               std::shared_ptr<PanelModel> panel = std::make_shared<PanelModel>(),
+                               std::vector<ObjectSpec> objects = ControllerRegisterMap::DefaultObjects());
 
     // USB identity.
     std::array<std::uint8_t, 18> deviceDescriptor() const;
@@ -45,9 +61,25 @@ public:
     // Timing model: one IN report per interval; zero for tests that need no latency.
     void setReportInterval(std::chrono::microseconds interval) { in_.setInterval(interval); }
 
+    // Direct access for tests while no request is in flight.
     ControllerRegisterMap& registers() { return registers_; }
     PanelModel& panel() { return *panel_; }
     int framesStreamed() const { return framesStreamed_.load(); }
+
+    // Object behaviour, configured while the host may be talking to the device.
+    void setSelfTestAnswer(std::uint8_t testCode, const SelfTestAnswer& answer);
+    // The self test takes its command but never reports (test fault).
+    void setSelfTestSilent(bool silent);
+    // The diagnostic byte never returns to 0 (test fault).
+    void setDiagnosticStuck(bool stuck);
+    void setPageFault(std::optional<PageFault> fault);
+    void queueMessage(std::uint8_t type, std::uint8_t instance, std::span<const std::uint8_t> payload);
+    std::size_t pendingMessages() const;
+    int backups() const;
+    int resets() const { return resets_.load(); }
+    int bootloaderResets() const { return bootloaderResets_.load(); }
+    void setResetDowntime(std::chrono::milliseconds downtime) { resetDowntime_ = downtime; }
+    std::vector<MemoryWrite> memoryWrites() const;
 
     // Fault switches for tests.
     // An unplugged controller fails the IN transfer in flight with "no device".
@@ -55,7 +87,8 @@ public:
         present_ = present;
         if (!present) in_.wake();
     }
-    bool present() const { return present_; }
+    // False while unplugged and during the moment a reset takes.
+    bool present() const;
     void setStrings(std::string manufacturer, std::string product);
     void setEp0PacketSize(std::uint8_t size) { ep0PacketSize_ = size; }
     void swallowNextAnswer() { swallowNext_ = true; }
@@ -71,10 +104,18 @@ private:
     void answer(const UsbReport& report);
     void memoryAccess(const UsbReport& request);
     void startStream();
+    void restart(ControllerFirmware::Reaction reaction);
+    void logWrite(std::uint16_t address, std::span<const std::uint8_t> data, bool accepted);
 
     mutable std::mutex mutex_;
     ControllerRegisterMap registers_;
     std::shared_ptr<PanelModel> panel_;
+    ControllerFirmware firmware_;
+    std::vector<MemoryWrite> writes_;
+    std::atomic<SimClock::rep> absentUntil_{0};
+    std::atomic<std::chrono::milliseconds> resetDowntime_{kDefaultResetDowntime};
+    std::atomic<int> resets_{0};
+    std::atomic<int> bootloaderResets_{0};
     UsbInEndpoint in_;
     std::string manufacturer_ = "Atmel";
     std::string product_ = "Atmel maXTouch Control";
