@@ -122,6 +122,10 @@ void VirtualController::answer(const UsbReport& report) {
 }
 
 void VirtualController::receiveOut(std::span<const std::uint8_t> bytes) {
+    // One command at a time, like the firmware's single command loop: the end-of-stream
+    // command sent from the host's event thread must queue its acknowledgement behind all
+    // 56 packets of the stream that another thread's start command is still producing.
+    std::lock_guard commandLock(commandMutex_);
     UsbReport request{};
     std::copy_n(bytes.begin(), std::min(bytes.size(), request.size()), request.begin());
     const std::uint8_t command = request[1];

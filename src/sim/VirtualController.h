@@ -107,6 +107,7 @@ private:
     void restart(ControllerFirmware::Reaction reaction);
     void logWrite(std::uint16_t address, std::span<const std::uint8_t> data, bool accepted);
 
+    std::mutex commandMutex_;
     mutable std::mutex mutex_;
     ControllerRegisterMap registers_;
     std::shared_ptr<PanelModel> panel_;

@@ -195,10 +195,11 @@ void UsbTransport::OnReceive(UsbDeviceHandle& handle, UsbTransferStatus status, 
 
     const bool allZero = std::all_of(report.begin(), report.end(), [](std::uint8_t b) { return b == 0; });
     if (!allZero) {
+        bool frameEnded = false;
         if (report[0] == kAnswerReportId && report[1] == kStartStream && streamFlag_ == 0) streamFlag_ = 1;
         if (report[0] == kAnswerReportId && report[1] == kEndStream && streamFlag_ == 1) {
             streamFlag_ = 0;
-            frameReady_.set();
+            frameEnded = true;
         }
         if (report[0] == kStreamReportId && report[2] == kStreamPacketCount && streamFlag_ == 1) {
             OnStreamPacket(report);
@@ -210,6 +211,9 @@ void UsbTransport::OnReceive(UsbDeviceHandle& handle, UsbTransferStatus status, 
             }
             responseReady_.set();
         }
+        // Only now: a request made as soon as the frame is announced must not take the
+        // end-of-stream acknowledgement for its own answer.
+        if (frameEnded) frameReady_.set();
     }
     if (handle.resubmitInterruptIn() < 0) stopFlag_ = kStopRequested;
 }
