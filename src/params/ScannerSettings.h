@@ -1,0 +1,48 @@
+#pragma once
+// Barcode scanner input and test-record settings. Field names follow the value names in the
+// settings store (prefixed with their key where several keys share a name). Texts are UTF-8.
+
+#include <cstdint>
+#include <string>
+
+namespace zx {
+
+struct ScannerSettings {
+    // Connect
+    std::int32_t ConnectType = 0;  // 0 USB keyboard, 1 USB virtual COM port, 255 none
+    std::int32_t HIDMode = 0;      // 0 system-wide keyboard watch, 1 main window focus only
+    std::int32_t COMNum = 0;       // index in the list of available ports
+    // Trigger
+    std::int32_t TriggerType = 0x8000;  // 0 control characters, 0x8000 text match
+    std::int32_t TriggerFlag = 1;       // 0x1 CRLF, 0x2 CR, 0x4 TAB, 0x8 SPACE
+    std::string TriggerString = "\\d{7}";
+    // FileRecoder
+    std::int32_t FileRecoderType = 1;  // 0 one file per day, 1 separate files named by pattern
+    std::string FilenameFormatString = "{测试计数}.{产品型号} 时间{测试时间} 结果{测试结果}";
+    // FileRecoder\Attribute\Counter
+    std::int32_t CounterEnable = 1;
+    std::int32_t CounterNum = 0;
+    // FileRecoder\Attribute\ProductModel
+    std::int32_t ProductModelEnable = 1;
+    std::string ProductModel = "RU-VIR888";
+    // FileRecoder\Attribute
+    std::int32_t ScannerResult = 1;
+    std::int32_t TestResult = 1;
+    std::int32_t TestResultOnlyPass = 1;
+    std::int32_t TestResultOnlyFail = 0;
+    std::int32_t TestResultSummer = 1;
+    std::int32_t TestRawdata = 1;
+    std::int32_t TestTime = 1;
+    // FileRecoder\Attribute\AdditionalInfo: a sample note the operator replaces with the line's own
+    std::int32_t AdditionalInfoEnable = 1;
+    std::string AdditionalInfo =
+        "重要提示：本产品为星河光电客户专用产品，出货前须经品质部二次检验！\r\n"
+        "操作员：张小明\r\n"
+        "工号：9527\r\n"
+        "班次：996\r\n"
+        "拉线：Line 233";
+
+    friend bool operator==(const ScannerSettings&, const ScannerSettings&) = default;
+};
+
+}  // namespace zx

@@ -1,0 +1,31 @@
+#pragma once
+// Where the station settings live in the settings store (relative to the current user), and
+// the sizes of the buffers their texts are read into. A stored text longer than its buffer
+// fails to read and is replaced by its default.
+
+#include <cstddef>
+#include <string_view>
+
+namespace zx {
+
+inline constexpr std::string_view kScreenThresholdKey = "Software\\Zentrx2\\ScreenThreshold";
+inline constexpr std::string_view kOutPutSettingKey = "Software\\Zentrx2\\OutPutSetting";
+inline constexpr std::string_view kDiffModeKey = "Software\\Zentrx2\\DiffMode";
+
+inline constexpr std::string_view kScannerConnectKey = "Software\\Zentrx2\\ScannerSetting\\Connect";
+inline constexpr std::string_view kScannerTriggerKey = "Software\\Zentrx2\\ScannerSetting\\Trigger";
+inline constexpr std::string_view kFileRecoderKey = "Software\\Zentrx2\\ScannerSetting\\FileRecoder";
+inline constexpr std::string_view kAttributeKey = "Software\\Zentrx2\\ScannerSetting\\FileRecoder\\Attribute";
+inline constexpr std::string_view kCounterKey = "Software\\Zentrx2\\ScannerSetting\\FileRecoder\\Attribute\\Counter";
+inline constexpr std::string_view kProductModelKey =
+    "Software\\Zentrx2\\ScannerSetting\\FileRecoder\\Attribute\\ProductModel";
+inline constexpr std::string_view kAdditionalInfoKey =
+    "Software\\Zentrx2\\ScannerSetting\\FileRecoder\\Attribute\\AdditionalInfo";
+
+// Bytes of UTF-8 text.
+inline constexpr std::size_t kTriggerStringBufferSize = 255;
+inline constexpr std::size_t kFilenameFormatStringBufferSize = 255;
+inline constexpr std::size_t kProductModelBufferSize = 255;
+inline constexpr std::size_t kAdditionalInfoBufferSize = 1024;
+
+}  // namespace zx

@@ -1,0 +1,87 @@
+#include "params/StationSettingsLoader.h"
+
+#include "params/StationSettingsKeys.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zx {
+
+namespace {
+
+// `setting` holds its default on entry; a failed read leaves it so, and it is written back.
+void LoadDword(const CRegEditClass& store, std::string_view key, std::string_view name, std::int32_t& setting) {
+    if (store.ReadDword(key, name, setting) != 0) {
+        store.WriteDword(key, name, setting);
+    }
+}
+
+void LoadString(const CRegEditClass& store, std::string_view key, std::string_view name, std::size_t bufferSize,
+                std::string& setting) {
+    std::string buffer;
+    if (store.ReadString(key, name, buffer, bufferSize) != 0) {
+        buffer = setting;
+        store.WriteString(key, name, buffer);
+    }
+    setting = buffer;
+}
+
+void LoadScannerSettings(const CRegEditClass& store, ScannerSettings& s) {
+    LoadDword(store, kScannerConnectKey, "Type", s.ConnectType);
+    LoadDword(store, kScannerConnectKey, "HIDMode", s.HIDMode);
+    LoadDword(store, kScannerConnectKey, "COMNum", s.COMNum);
+    LoadDword(store, kScannerTriggerKey, "Type", s.TriggerType);
+    LoadDword(store, kScannerTriggerKey, "Flag", s.TriggerFlag);
+    LoadString(store, kScannerTriggerKey, "TriggerString", kTriggerStringBufferSize, s.TriggerString);
+    LoadDword(store, kFileRecoderKey, "Type", s.FileRecoderType);
+    LoadString(store, kFileRecoderKey, "FilenameFormatString", kFilenameFormatStringBufferSize,
+               s.FilenameFormatString);
+    LoadDword(store, kCounterKey, "Enable", s.CounterEnable);
+    LoadDword(store, kCounterKey, "CounterNum", s.CounterNum);
+    LoadDword(store, kProductModelKey, "Enable", s.ProductModelEnable);
+    LoadString(store, kProductModelKey, "ProductModel", kProductModelBufferSize, s.ProductModel);
+    LoadDword(store, kAttributeKey, "ScannerResult", s.ScannerResult);
+    LoadDword(store, kAttributeKey, "TestResult", s.TestResult);
+    LoadDword(store, kAttributeKey, "TestResultOnlyPass", s.TestResultOnlyPass);
+    LoadDword(store, kAttributeKey, "TestResultOnlyFail", s.TestResultOnlyFail);
+    LoadDword(store, kAttributeKey, "TestResultSummer", s.TestResultSummer);
+    LoadDword(store, kAttributeKey, "TestRawdata", s.TestRawdata);
+    LoadDword(store, kAttributeKey, "TestTime", s.TestTime);
+    LoadDword(store, kAdditionalInfoKey, "Enable", s.AdditionalInfoEnable);
+    LoadString(store, kAdditionalInfoKey, "AdditionalInfo", kAdditionalInfoBufferSize, s.AdditionalInfo);
+}
+
+void LoadScreenLimitSettings(const CRegEditClass& store, ScreenLimitSettings& s) {
+    LoadDword(store, kScreenThresholdKey, "ScreenThresholdEnable", s.ScreenThresholdEnable);
+    LoadDword(store, kScreenThresholdKey, "RawdataMax", s.RawdataMax);
+    LoadDword(store, kScreenThresholdKey, "RawdataMaxEnable", s.RawdataMaxEnable);
+    LoadDword(store, kScreenThresholdKey, "RawdataMin", s.RawdataMin);
+    LoadDword(store, kScreenThresholdKey, "RawdataMinEnable", s.RawdataMinEnable);
+    LoadDword(store, kScreenThresholdKey, "RawdataRange", s.RawdataRange);
+    LoadDword(store, kScreenThresholdKey, "RawdataRangeEnable", s.RawdataRangeEnable);
+    LoadDword(store, kScreenThresholdKey, "RawdataVariance", s.RawdataVariance);
+    LoadDword(store, kScreenThresholdKey, "RawdataVarianceEnable", s.RawdataVarianceEnable);
+    LoadDword(store, kScreenThresholdKey, "RawdataRangeDiscardVariance", s.RawdataRangeDiscardVariance);
+    LoadDword(store, kScreenThresholdKey, "RawdataRangeDiscardVarianceEnable", s.RawdataRangeDiscardVarianceEnable);
+    LoadDword(store, kScreenThresholdKey, "ViewMode", s.ViewMode);
+}
+
+}  // namespace
+
+StationSettings LoadStationSettings(const CRegEditClass& store) {
+    StationSettings settings;
+    LoadScannerSettings(store, settings.scanner);
+    LoadScreenLimitSettings(store, settings.screenLimits);
+    LoadDword(store, kDiffModeKey, "Gain", settings.diffModeGain);
+    return settings;
+}
+
+PlacementSettings LoadPlacementSettings(const CRegEditClass& store) {
+    PlacementSettings settings;
+    LoadDword(store, kOutPutSettingKey, "Trigger", settings.Trigger);
+    LoadDword(store, kOutPutSettingKey, "StableFrameCnt", settings.StableFrameCnt);
+    return settings;
+}
+
+}  // namespace zx
