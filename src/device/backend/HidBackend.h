@@ -27,7 +27,7 @@ struct HidDeviceInfo {
 };
 
 class HidDevice {
-public:
+  public:
     virtual ~HidDevice() = default;
     // Writes the whole report in one call; the number of bytes written, or negative on failure.
     virtual int write(const HidReport& report) = 0;
@@ -38,7 +38,7 @@ public:
 };
 
 class HidBackend {
-public:
+  public:
     virtual ~HidBackend() = default;
     // Present HID interfaces with this vendor and product ID, in enumeration order.
     virtual std::vector<HidDeviceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) = 0;

@@ -11,7 +11,7 @@ std::optional<std::wstring> copyString(const wchar_t* text) {
 }
 
 class HidapiDevice : public HidDevice {
-public:
+  public:
     explicit HidapiDevice(hid_device* device) : device_(device) {}
     ~HidapiDevice() override { hid_close(device_); }
     HidapiDevice(const HidapiDevice&) = delete;
@@ -29,13 +29,15 @@ public:
         return count + 1;
     }
 
-private:
+  private:
     hid_device* device_;
 };
 
 }  // namespace
 
-HidapiBackend::HidapiBackend() { hid_init(); }
+HidapiBackend::HidapiBackend() {
+    hid_init();
+}
 
 std::vector<HidDeviceInfo> HidapiBackend::enumerate(std::uint16_t vendorId, std::uint16_t productId) {
     std::vector<HidDeviceInfo> result;

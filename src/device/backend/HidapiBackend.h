@@ -6,7 +6,7 @@
 namespace zx {
 
 class HidapiBackend : public HidBackend {
-public:
+  public:
     HidapiBackend();
     std::vector<HidDeviceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
     std::unique_ptr<HidDevice> open(const std::string& path) override;

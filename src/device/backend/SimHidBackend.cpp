@@ -10,7 +10,7 @@ constexpr std::string_view kPathPrefix = "sim-hidraw:";
 // A link to one virtual bridge. Reports must be exactly 65 bytes with report ID 0, as the
 // bridge has no numbered reports; anything else is refused like a failed write.
 class SimHidDevice : public HidDevice {
-public:
+  public:
     SimHidDevice(std::shared_ptr<sim::VirtualBridge> bridge, sim::VirtualBridge::LinkId link)
         : bridge_(std::move(bridge)), link_(link) {}
 
@@ -37,7 +37,7 @@ public:
         return -1;
     }
 
-private:
+  private:
     std::shared_ptr<sim::VirtualBridge> bridge_;
     sim::VirtualBridge::LinkId link_;
 };
@@ -47,7 +47,9 @@ private:
 SimHidBackend::SimHidBackend(std::vector<std::shared_ptr<sim::VirtualBridge>> bridges)
     : bridges_(std::move(bridges)) {}
 
-std::string SimHidBackend::pathOf(std::size_t index) { return std::string(kPathPrefix) + std::to_string(index); }
+std::string SimHidBackend::pathOf(std::size_t index) {
+    return std::string(kPathPrefix) + std::to_string(index);
+}
 
 std::vector<HidDeviceInfo> SimHidBackend::enumerate(std::uint16_t vendorId, std::uint16_t productId) {
     std::vector<HidDeviceInfo> result;
@@ -55,8 +57,8 @@ std::vector<HidDeviceInfo> SimHidBackend::enumerate(std::uint16_t vendorId, std:
         if (!bridges_[i]->isPresent()) continue;
         const sim::VirtualBridge::UsbIdentity identity = bridges_[i]->identity();
         if (identity.vendorId != vendorId || identity.productId != productId) continue;
-        result.push_back(
-            HidDeviceInfo{pathOf(i), identity.vendorId, identity.productId, identity.manufacturer, identity.product});
+        result.push_back(HidDeviceInfo{pathOf(i), identity.vendorId, identity.productId,
+                                       identity.manufacturer, identity.product});
     }
     return result;
 }

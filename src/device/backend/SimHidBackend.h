@@ -11,7 +11,7 @@
 namespace zx {
 
 class SimHidBackend : public HidBackend {
-public:
+  public:
     explicit SimHidBackend(std::vector<std::shared_ptr<sim::VirtualBridge>> bridges);
 
     std::vector<HidDeviceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
@@ -20,7 +20,7 @@ public:
     // The path under which the bridge at `index` is enumerated.
     static std::string pathOf(std::size_t index);
 
-private:
+  private:
     std::vector<std::shared_ptr<sim::VirtualBridge>> bridges_;
 };
 

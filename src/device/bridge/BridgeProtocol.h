@@ -56,9 +56,9 @@ constexpr std::chrono::milliseconds kResultOutputPause{10};
 namespace result {
 constexpr int kOk = 0;
 constexpr int kOpenFailed = 1;
-constexpr int kTimeout = 4;     // no answer within the read time-out
-constexpr int kNotLinked = 5;   // the link is not open
-constexpr int kIoError = -1;    // the device refused a write or a read (it has gone)
+constexpr int kTimeout = 4;    // no answer within the read time-out
+constexpr int kNotLinked = 5;  // the link is not open
+constexpr int kIoError = -1;   // the device refused a write or a read (it has gone)
 }  // namespace result
 
 }  // namespace zx::bridge

@@ -15,7 +15,8 @@ CUSBChannel::~CUSBChannel() = default;
 
 int CUSBChannel::open() {
     std::lock_guard lock(channelLock_);
-    const bool found = openDevice(bridge::kVendorId, bridge::kProductId, bridge::kManufacturer, bridge::kProduct);
+    const bool found =
+        openDevice(bridge::kVendorId, bridge::kProductId, bridge::kManufacturer, bridge::kProduct);
     setNotConnected(found ? 0 : 1);
     return found ? result::kOk : result::kOpenFailed;
 }
@@ -72,9 +73,13 @@ int CUSBChannel::setResultOutput(std::uint8_t value) {
     return statusWrite(status);
 }
 
-int CUSBChannel::toggleEnabledOutput() { return toggleOption(bridge::kOptionEnabled); }
+int CUSBChannel::toggleEnabledOutput() {
+    return toggleOption(bridge::kOptionEnabled);
+}
 
-int CUSBChannel::toggleInvertedOutput() { return toggleOption(bridge::kOptionInverted); }
+int CUSBChannel::toggleInvertedOutput() {
+    return toggleOption(bridge::kOptionInverted);
+}
 
 int CUSBChannel::toggleOption(std::uint8_t bit) {
     std::lock_guard lock(channelLock_);

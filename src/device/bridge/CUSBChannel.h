@@ -14,7 +14,7 @@
 namespace zx {
 
 class CUSBChannel : public CUSBHardWare {
-public:
+  public:
     static constexpr std::size_t kSettingsCacheSize = 35;
     using SettingsCache = std::array<std::uint8_t, kSettingsCacheSize>;
 
@@ -50,7 +50,7 @@ public:
     std::uint8_t outputOptions() const { return outputOptions_.load(); }
     SettingsCache settingsCache() const;
 
-private:
+  private:
     int toggleOption(std::uint8_t bit);
 
     mutable std::recursive_mutex channelLock_;

@@ -13,7 +13,7 @@
 namespace zx {
 
 class CUSBHardWare : public hiddata {
-public:
+  public:
     using Block = std::array<std::uint8_t, 64>;
 
     explicit CUSBHardWare(std::shared_ptr<HidBackend> backend);
@@ -22,7 +22,7 @@ public:
     // 1 until a bridge has been opened, and again after a failed open or a close.
     std::uint32_t notConnected() const { return notConnected_.load(); }
 
-protected:
+  protected:
     // Each returns a code of zx::bridge::result. A command stops at the first report the device
     // refuses; an answer that does not come within the read time-out leaves `out` untouched.
     int blockWrite(std::uint8_t block, const Block& data);
@@ -34,7 +34,7 @@ protected:
     std::recursive_mutex& transportLock() { return transportLock_; }
     void setNotConnected(std::uint32_t value) { notConnected_.store(value); }
 
-private:
+  private:
     static HidReport header(std::uint8_t command);
     int readAnswer(Block* out);
 

@@ -34,7 +34,8 @@ bool hiddata::openDevice(std::uint16_t vendorId, std::uint16_t productId, std::s
     closeDevice();
     for (const HidDeviceInfo& info : backend_->enumerate(vendorId, productId)) {
         if (info.vendorId != vendorId || info.productId != productId) continue;
-        if (!stringMatches(info.manufacturer, manufacturer) || !stringMatches(info.product, product)) continue;
+        if (!stringMatches(info.manufacturer, manufacturer) || !stringMatches(info.product, product))
+            continue;
         device_ = backend_->open(info.path);
         if (device_) return true;  // only the first match is used
     }

@@ -12,13 +12,13 @@
 namespace zx {
 
 class hiddata {
-public:
+  public:
     explicit hiddata(std::shared_ptr<HidBackend> backend);
     virtual ~hiddata();
     hiddata(const hiddata&) = delete;
     hiddata& operator=(const hiddata&) = delete;
 
-protected:
+  protected:
     // Opens the first enumerated interface with these IDs whose manufacturer and product strings,
     // narrowed to 8 bits, equal the given ones byte for byte. Interfaces whose strings cannot be
     // read or that cannot be opened are skipped. Any handle held before is closed first.
@@ -37,7 +37,7 @@ protected:
     void discardPendingInput();
     const std::uint8_t* lastReport() const { return lastReport_; }
 
-private:
+  private:
     std::shared_ptr<HidBackend> backend_;
     std::unique_ptr<HidDevice> device_;
     std::array<std::uint8_t, 256> receiveBuffer_{};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -14,7 +13,9 @@ namespace {
 
 namespace protocol = zx::bridge;
 
-std::wstring widen(std::string_view text) { return std::wstring(text.begin(), text.end()); }
+std::wstring widen(std::string_view text) {
+    return std::wstring(text.begin(), text.end());
+}
 
 std::string toHex(const BridgeReport& bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -94,7 +95,9 @@ std::optional<VirtualBridge::LinkId> VirtualBridge::connect() {
     return generation_;
 }
 
-bool VirtualBridge::linkAliveLocked(LinkId link) const { return present_ && link == generation_; }
+bool VirtualBridge::linkAliveLocked(LinkId link) const {
+    return present_ && link == generation_;
+}
 
 VirtualBridge::LinkResult VirtualBridge::write(LinkId link, const BridgeReport& report) {
     bool buzzerBefore = false;
@@ -112,19 +115,25 @@ VirtualBridge::LinkResult VirtualBridge::write(LinkId link, const BridgeReport& 
 
 VirtualBridge::LinkResult VirtualBridge::read(LinkId link, BridgeReport& report,
                                               std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     std::unique_lock lock(mutex_);
-    const bool ready = inputArrived_.wait_for(
-        lock, wait, [&] { return !linkAliveLocked(link) || !input_.empty(); });
-    if (!linkAliveLocked(link)) return LinkResult::Gone;
-    if (!ready) return LinkResult::Timeout;
-    report = input_.front();
-    input_.pop_front();
-    return LinkResult::Ok;
+    while (true) {
+        if (!linkAliveLocked(link)) return LinkResult::Gone;
+        const auto now = std::chrono::steady_clock::now();
+        if (!input_.empty() && input_.front().due <= now) {
+            report = input_.front().report;
+            input_.pop_front();
+            return LinkResult::Ok;
+        }
+        if (now >= deadline) return LinkResult::Timeout;
+        const auto until = input_.empty() ? deadline : std::min(deadline, input_.front().due);
+        inputArrived_.wait_until(lock, until);
+    }
 }
 
 bool VirtualBridge::inputPending(LinkId link) const {
     std::lock_guard lock(mutex_);
-    return linkAliveLocked(link) && !input_.empty();
+    return linkAliveLocked(link) && !input_.empty() && input_.front().due <= std::chrono::steady_clock::now();
 }
 
 void VirtualBridge::setPresent(bool present) {
@@ -227,8 +236,9 @@ void VirtualBridge::handleOutputControlLocked(const BridgeReport& report) {
     // Payload: AA 55 40 block 0 value selector signature[10]. Reports without our signature or
     // for another block are refused.
     if (report[3] != protocol::kSettingsBlock) return;
-    if (!std::equal(protocol::kSignature.begin(), protocol::kSignature.end(), report.begin() + 7,
-                    [](char expected, std::uint8_t actual) { return static_cast<std::uint8_t>(expected) == actual; }))
+    if (!std::equal(
+            protocol::kSignature.begin(), protocol::kSignature.end(), report.begin() + 7,
+            [](char expected, std::uint8_t actual) { return static_cast<std::uint8_t>(expected) == actual; }))
         return;
     BridgeReport& settings = blockLocked(protocol::kSettingsBlock);
     std::uint8_t bit = 0;
@@ -243,10 +253,17 @@ void VirtualBridge::handleOutputControlLocked(const BridgeReport& report) {
     saveSettingsLocked();
 }
 
-BridgeReport& VirtualBridge::blockLocked(std::uint8_t number) { return blocks_[number]; }
+BridgeReport& VirtualBridge::blockLocked(std::uint8_t number) {
+    return blocks_[number];
+}
+
+void VirtualBridge::setAnswerDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    answerDelay_ = delay;
+}
 
 void VirtualBridge::answerLocked(const BridgeReport& report) {
-    input_.push_back(report);
+    input_.push_back(Answer{std::chrono::steady_clock::now() + answerDelay_, report});
     inputArrived_.notify_all();
 }
 

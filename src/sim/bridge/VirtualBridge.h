@@ -5,8 +5,8 @@
 // simulation) and the status block whose byte 8 drives the buzzer.
 //
 // A host opens a link with connect() and exchanges reports on it; unplugging the bridge kills
-// every link opened before. Scenario switches: absent / unplugged, not answering, and vanishing
-// after a given number of reports (to lose it in the middle of an exchange).
+// every link opened before. Scenario switches: absent / unplugged, not answering, answering
+// late, and vanishing after a given number of reports (to lose it in the middle of an exchange).
 
 #include <array>
 #include <chrono>
@@ -27,7 +27,7 @@ namespace zx::sim {
 using BridgeReport = std::array<std::uint8_t, 64>;
 
 class VirtualBridge {
-public:
+  public:
     struct UsbIdentity {
         std::uint16_t vendorId = 0;
         std::uint16_t productId = 0;
@@ -67,6 +67,8 @@ public:
     void setAnswering(bool answering);
     // The bridge vanishes right after it has handled `count` more OUT reports.
     void unplugAfterReports(std::size_t count);
+    // A slow bridge: each answer becomes readable only `delay` after its command.
+    void setAnswerDelay(std::chrono::milliseconds delay);
 
     // --- observation ------------------------------------------------------------------------
     bool buzzerOn() const;
@@ -84,7 +86,7 @@ public:
     static BridgeReport factorySettings();
     static BridgeReport powerOnStatus();
 
-private:
+  private:
     enum class Expect { Header, BlockWriteNumber, BlockWriteData, BlockReadArgs, StatusWriteData };
 
     bool linkAliveLocked(LinkId link) const;
@@ -112,7 +114,12 @@ private:
     std::uint8_t pendingBlock_ = 0;
     std::map<std::uint8_t, BridgeReport> blocks_;  // the settings block and any other written
     BridgeReport status_;
-    std::deque<BridgeReport> input_;
+    std::chrono::milliseconds answerDelay_{0};
+    struct Answer {
+        std::chrono::steady_clock::time_point due;
+        BridgeReport report;
+    };
+    std::deque<Answer> input_;
 
     bool recording_ = false;
     std::vector<BridgeReport> recorded_;

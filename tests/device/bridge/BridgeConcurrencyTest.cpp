@@ -25,11 +25,19 @@ std::vector<std::uint8_t> commandsOf(const std::vector<BridgeReport>& received, 
         }
         std::size_t carried = 0;
         switch (header[2]) {
-            case 0x20: carried = 2; break;
-            case 0x21: carried = 1; break;
-            case 0x25: carried = 1; break;
+            case 0x20:
+                carried = 2;
+                break;
+            case 0x21:
+                carried = 1;
+                break;
+            case 0x25:
+                carried = 1;
+                break;
             case 0x24:
-            case 0x40: carried = 0; break;
+            case 0x40:
+                carried = 0;
+                break;
             default:
                 error = "unknown command at report " + std::to_string(i);
                 return commands;
@@ -67,6 +75,8 @@ TEST(BridgeConcurrency, ResultWritesAndOptionTogglesNeverInterleave) {
                 channel.toggleInvertedOutput();
             }
             (void)channel.outputOptions();  // the menu's check mark, read without the lock
+            // An operator's pace, so that toggles fall inside the result writes' pauses.
+            std::this_thread::sleep_for(std::chrono::milliseconds{13});
         }
     });
     acquisition.join();

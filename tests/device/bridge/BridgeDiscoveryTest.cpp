@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ using Identity = sim::VirtualBridge::UsbIdentity;
 
 const std::wstring kOurManufacturer(bridge::kManufacturer.begin(), bridge::kManufacturer.end());
 
-Identity genuine() { return Identity{0x04B4, 0xE006, kOurManufacturer, L"ZentrixLinkV4"}; }
+Identity genuine() {
+    return Identity{0x04B4, 0xE006, kOurManufacturer, L"ZentrixLinkV4"};
+}
 
 Identity withProduct(std::optional<std::wstring> product) {
     Identity identity = genuine();
@@ -45,6 +48,10 @@ struct DiscoveryCase {
     std::optional<std::size_t> chosen;
 };
 
+void PrintTo(const DiscoveryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Discovery : public ::testing::TestWithParam<DiscoveryCase> {};
 
 // The chosen bridge is the one that receives the exchange after Open.
@@ -69,19 +76,20 @@ TEST_P(Discovery, OpensTheFirstDeviceThatMatches) {
 INSTANTIATE_TEST_SUITE_P(
     Devices, Discovery,
     ::testing::Values(
-        DiscoveryCase{"NoDevice", {}, std::nullopt},
-        DiscoveryCase{"OneBridge", {genuine()}, 0},
+        DiscoveryCase{"NoDevice", {}, std::nullopt}, DiscoveryCase{"OneBridge", {genuine()}, 0},
         DiscoveryCase{"TwoIdenticalBridgesTheFirst", {genuine(), genuine()}, 0},
         DiscoveryCase{"ProductDifferingInCaseOnly", {withProduct(L"zentrixlinkv4")}, std::nullopt},
         DiscoveryCase{"ProductCaseSkippedForTheNext", {withProduct(L"ZENTRIXLINKV4"), genuine()}, 1},
-        DiscoveryCase{"ManufacturerDifferingInCaseOnly", {withManufacturer(L"zentrix technology")}, std::nullopt},
+        DiscoveryCase{
+            "ManufacturerDifferingInCaseOnly", {withManufacturer(L"zentrix technology")}, std::nullopt},
         DiscoveryCase{"UnreadableManufacturerSkipped", {withManufacturer(std::nullopt), genuine()}, 1},
         DiscoveryCase{"UnreadableManufacturerOnly", {withManufacturer(std::nullopt)}, std::nullopt},
         DiscoveryCase{"UnreadableProductSkipped", {withProduct(std::nullopt), genuine()}, 1},
         DiscoveryCase{"LongerProduct", {withProduct(L"ZentrixLinkV40")}, std::nullopt},
         DiscoveryCase{"ShorterProduct", {withProduct(L"ZentrixLink")}, std::nullopt},
         // U+015A narrows to "?", not to the "Z" of its low byte.
-        DiscoveryCase{"WideCharacterNarrowsToQuestionMark", {withProduct(L"\u015AentrixLinkV4")}, std::nullopt},
+        DiscoveryCase{
+            "WideCharacterNarrowsToQuestionMark", {withProduct(L"\u015AentrixLinkV4")}, std::nullopt},
         DiscoveryCase{"OtherProductId", {withIds(0x04B4, 0xE007), genuine()}, 1},
         DiscoveryCase{"OtherVendorId", {withIds(0x03EB, 0xE006)}, std::nullopt}),
     [](const ::testing::TestParamInfo<DiscoveryCase>& caseInfo) { return caseInfo.param.name; });

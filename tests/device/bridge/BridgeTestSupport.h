@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "ScriptedHidBackend.h"
 #include "device/backend/SimHidBackend.h"
 #include "device/bridge/BridgeProtocol.h"
 #include "device/bridge/CUSBChannel.h"
-#include "ScriptedHidBackend.h"
 #include "sim/bridge/VirtualBridge.h"
 
 namespace zx::test {
@@ -45,7 +45,8 @@ inline HidReport outputControlReport(std::uint8_t value, std::uint8_t selector) 
 
 struct ChannelRig {
     explicit ChannelRig(std::size_t bridgeCount = 1) {
-        for (std::size_t i = 0; i < bridgeCount; ++i) bridges.push_back(std::make_shared<sim::VirtualBridge>());
+        for (std::size_t i = 0; i < bridgeCount; ++i)
+            bridges.push_back(std::make_shared<sim::VirtualBridge>());
         backend = std::make_shared<ScriptedHidBackend>(std::make_shared<SimHidBackend>(bridges));
         channel = std::make_unique<CUSBChannel>(backend);
     }

@@ -1,18 +1,18 @@
 // The bridge link against the virtual bridge: the reports of every operation byte for byte, the
 // settings cache, the option switches, the result output and the failure paths.
 
-#include "device/bridge/CUSBChannel.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BridgeTestSupport.h"
+#include "device/bridge/CUSBChannel.h"
 
 namespace zx::test {
 namespace {
@@ -22,7 +22,7 @@ using ::testing::ElementsAreArray;
 namespace result = bridge::result;
 
 class ChannelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         rig.bridge().setSettingsBlock(settingsOnBridge);
         rig.bridge().setStatusBlock(statusOnBridge);
@@ -60,11 +60,16 @@ struct ReportCase {
         expected;
 };
 
+void PrintTo(const ReportCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ChannelReports : public ChannelTest, public ::testing::WithParamInterface<ReportCase> {};
 
 TEST_P(ChannelReports, SendsExactlyTheseReports) {
     EXPECT_EQ(GetParam().operation(channel()), result::kOk);
-    EXPECT_THAT(rig.backend->written(), ElementsAreArray(GetParam().expected(settingsOnBridge, statusOnBridge)));
+    EXPECT_THAT(rig.backend->written(),
+                ElementsAreArray(GetParam().expected(settingsOnBridge, statusOnBridge)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,6 +140,10 @@ struct ToggleCase {
     std::uint8_t selector;
 };
 
+void PrintTo(const ToggleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ChannelToggles : public ChannelTest, public ::testing::WithParamInterface<ToggleCase> {};
 
 TEST_P(ChannelToggles, TwoTogglesSendTwoControlReportsAndTwoStoresAndRestoreTheOption) {
@@ -163,7 +172,8 @@ TEST_P(ChannelToggles, TwoTogglesSendTwoControlReportsAndTwoStoresAndRestoreTheO
 INSTANTIATE_TEST_SUITE_P(
     BothOptions, ChannelToggles,
     ::testing::Values(ToggleCase{"Enabled", [](CUSBChannel& c) { return c.toggleEnabledOutput(); }, 0x01, 1},
-                      ToggleCase{"Inverted", [](CUSBChannel& c) { return c.toggleInvertedOutput(); }, 0x02, 2}),
+                      ToggleCase{"Inverted", [](CUSBChannel& c) { return c.toggleInvertedOutput(); }, 0x02,
+                                 2}),
     [](const ::testing::TestParamInfo<ToggleCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(ChannelTest, ResultOutputSwitchesTheBuzzerAndKeepsTheRestOfTheStatusBlock) {
@@ -247,6 +257,10 @@ struct VanishCase {
     std::size_t reportsBeforeVanishing;
     std::function<int(CUSBChannel&)> operation;
 };
+
+void PrintTo(const VanishCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ChannelVanishing : public ChannelTest, public ::testing::WithParamInterface<VanishCase> {};
 

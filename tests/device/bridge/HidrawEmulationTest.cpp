@@ -15,7 +15,7 @@ namespace {
 namespace result = bridge::result;
 
 class HidrawEmulation : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<sim::VirtualBridge> makeBridge(std::optional<std::wstring> product = L"ZentrixLinkV4") {
         auto bridge = std::make_shared<sim::VirtualBridge>();
         auto identity = bridge->identity();

@@ -140,7 +140,8 @@ gboolean onRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) 
     sim::BridgeReport report{};
     switch (node.bridge->read(*node.link, report, std::chrono::milliseconds{0})) {
         case sim::VirtualBridge::LinkResult::Ok: {
-            const auto length = std::min<std::size_t>(report.size(), static_cast<std::size_t>(argument->data_len));
+            const auto length =
+                std::min<std::size_t>(report.size(), static_cast<std::size_t>(argument->data_len));
             umockdev_ioctl_data_update(argument, 0, report.data(), static_cast<gint>(length));
             umockdev_ioctl_client_complete(client, static_cast<glong>(length), 0);
             return TRUE;
@@ -182,7 +183,8 @@ std::string HidrawTestbed::addBridge(std::shared_ptr<sim::VirtualBridge> bridge)
     std::vector<std::string> attributes = {"idVendor",  hex4(identity.vendorId, false),
                                            "idProduct", hex4(identity.productId, false),
                                            "bcdDevice", "0400"};
-    if (identity.manufacturer) attributes.insert(attributes.end(), {"manufacturer", utf8(*identity.manufacturer)});
+    if (identity.manufacturer)
+        attributes.insert(attributes.end(), {"manufacturer", utf8(*identity.manufacturer)});
     if (identity.product) attributes.insert(attributes.end(), {"product", utf8(*identity.product)});
     std::vector<gchar*> attributeList;
     for (std::string& text : attributes) attributeList.push_back(text.data());
@@ -192,22 +194,24 @@ std::string HidrawTestbed::addBridge(std::shared_ptr<sim::VirtualBridge> bridge)
 
     gchar* usb = umockdev_testbed_add_devicev(impl_->testbed, "usb", usbName.c_str(), nullptr,
                                               attributeList.data(), usbPropertyList.data());
-    gchar* interface = umockdev_testbed_add_device(impl_->testbed, "usb", (usbName + ":1.0").c_str(), usb,
-                                                   "bInterfaceNumber", "00", nullptr,
-                                                   "DEVTYPE", "usb_interface", nullptr);
+    gchar* interface =
+        umockdev_testbed_add_device(impl_->testbed, "usb", (usbName + ":1.0").c_str(), usb,
+                                    "bInterfaceNumber", "00", nullptr, "DEVTYPE", "usb_interface", nullptr);
     const std::string ids = hex4(identity.vendorId, true) + ":" + hex4(identity.productId, true);
     const std::string hidName = "0003:" + ids + "." + hex4(static_cast<unsigned>(index + 1), true);
-    const std::string hidId = "0003:0000" + hex4(identity.vendorId, true) + ":0000" + hex4(identity.productId, true);
-    gchar* hid = umockdev_testbed_add_device(impl_->testbed, "hid", hidName.c_str(), interface, nullptr,
-                                             "HID_ID", hidId.c_str(), "HID_NAME", "tester bridge",
-                                             "HID_UNIQ", "", nullptr);
+    const std::string hidId =
+        "0003:0000" + hex4(identity.vendorId, true) + ":0000" + hex4(identity.productId, true);
+    gchar* hid =
+        umockdev_testbed_add_device(impl_->testbed, "hid", hidName.c_str(), interface, nullptr, "HID_ID",
+                                    hidId.c_str(), "HID_NAME", "tester bridge", "HID_UNIQ", "", nullptr);
     umockdev_testbed_set_attribute_binary(impl_->testbed, hid, "report_descriptor",
                                           const_cast<guint8*>(kReportDescriptor), sizeof kReportDescriptor);
     const std::string nodeName = "hidraw" + std::to_string(index);
     const std::string devNumber = "241:" + std::to_string(index);
     const std::string devName = "/dev/" + nodeName;
-    gchar* hidraw = umockdev_testbed_add_device(impl_->testbed, "hidraw", nodeName.c_str(), hid, "dev",
-                                                devNumber.c_str(), nullptr, "DEVNAME", devName.c_str(), nullptr);
+    gchar* hidraw =
+        umockdev_testbed_add_device(impl_->testbed, "hidraw", nodeName.c_str(), hid, "dev", devNumber.c_str(),
+                                    nullptr, "DEVNAME", devName.c_str(), nullptr);
     // As in the kernel's sysfs, the class device links to its parent; hidapi reads the HID IDs
     // through it.
     umockdev_testbed_set_attribute_link(impl_->testbed, hidraw, "device", "..");

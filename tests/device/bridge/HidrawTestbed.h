@@ -15,7 +15,7 @@
 namespace zx::test {
 
 class HidrawTestbed {
-public:
+  public:
     HidrawTestbed();
     ~HidrawTestbed();
     HidrawTestbed(const HidrawTestbed&) = delete;
@@ -28,7 +28,7 @@ public:
     // Takes the device out of sysfs, as on unplugging; the bridge itself is switched separately.
     void removeBridge(const std::string& devicePath);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

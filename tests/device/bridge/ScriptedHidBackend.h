@@ -14,7 +14,7 @@
 namespace zx::test {
 
 class ScriptedHidBackend : public HidBackend {
-public:
+  public:
     explicit ScriptedHidBackend(std::shared_ptr<HidBackend> inner) : inner_(std::move(inner)) {}
 
     std::vector<HidDeviceInfo> enumerate(std::uint16_t vendorId, std::uint16_t productId) override {
@@ -50,7 +50,7 @@ public:
         log_->openAttempts.clear();
     }
 
-private:
+  private:
     struct Log {
         mutable std::mutex mutex;
         std::vector<HidReport> written;
@@ -58,7 +58,7 @@ private:
     };
 
     class Device : public HidDevice {
-    public:
+      public:
         Device(std::unique_ptr<HidDevice> inner, std::shared_ptr<Log> log)
             : inner_(std::move(inner)), log_(std::move(log)) {}
         int write(const HidReport& report) override {
@@ -72,7 +72,7 @@ private:
             return inner_->read(report, timeout);
         }
 
-    private:
+      private:
         std::unique_ptr<HidDevice> inner_;
         std::shared_ptr<Log> log_;
     };

@@ -1,8 +1,6 @@
 // The virtual bridge firmware on its own: the answers of each command, the output-control
 // checks, the settings block kept across runs, and the scenario switches.
 
-#include "sim/bridge/VirtualBridge.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "BridgeTestSupport.h"
+#include "sim/bridge/VirtualBridge.h"
 
 namespace zx::test {
 namespace {
@@ -34,7 +33,7 @@ BridgeReport outputControl(std::uint8_t block, std::uint8_t value, std::uint8_t 
 }
 
 class VirtualBridgeTest : public ::testing::Test {
-protected:
+  protected:
     void send(std::initializer_list<BridgeReport> reports) {
         for (const BridgeReport& r : reports) ASSERT_EQ(bridge.write(link, r), VirtualBridge::LinkResult::Ok);
     }
@@ -140,7 +139,7 @@ TEST_F(VirtualBridgeTest, ABridgeThatStopsAnsweringDoesNothingWithWhatItGets) {
 }
 
 class VirtualBridgeFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         directory = std::filesystem::temp_directory_path() /
                     ("zx-bridge-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
