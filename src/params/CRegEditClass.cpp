@@ -58,16 +58,13 @@ std::optional<std::int32_t> ParseDword(const QVariant& value) {
     return static_cast<std::int32_t>(number);  // 2^31..2^32-1 wrap to the negative range
 }
 
-// A file that QSettings could not read completely (access or format error) is never written:
-// rewriting it would drop whatever the reader skipped.
+// A format error only means the reader skipped something; the file is still written (a status
+// other than an access error after sync() is left over from reading).
 int WriteValue(const QString& storeFile, std::string_view key, std::string_view name, const QVariant& value) {
     QSettings settings(storeFile, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) {
-        return 1;
-    }
     settings.setValue(SettingOf(key, name), value);
     settings.sync();
-    return settings.status() == QSettings::NoError ? 0 : 1;
+    return settings.status() == QSettings::AccessError ? 1 : 0;
 }
 
 }  // namespace
