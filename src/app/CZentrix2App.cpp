@@ -14,7 +14,8 @@ const char* const kUnknownParameter = "错误：未知参数命令！";
 
 }  // namespace
 
-CZentrix2App::CZentrix2App(OperatorMessages& messages, WindowFactory& windows, const QString& instanceLockPath)
+CZentrix2App::CZentrix2App(OperatorMessages& messages, WindowFactory& windows,
+                           const QString& instanceLockPath)
     : messages_(messages), windows_(windows), instance_(instanceLockPath) {}
 
 int CZentrix2App::run(const CommandLine& commandLine) {
@@ -42,7 +43,8 @@ int CZentrix2App::run(const CommandLine& commandLine) {
             recoveryTool->exec();
             break;
         case RunMode::UnknownParameter:
-            messages_.show({OperatorMessage::Icon::Error, QString(), QString::fromUtf8(kUnknownParameter), true});
+            messages_.show(
+                {OperatorMessage::Icon::Error, QString(), QString::fromUtf8(kUnknownParameter), true});
             return kExitUsageError;
     }
     return kExitOk;
@@ -58,8 +60,8 @@ bool CZentrix2App::acquireInstanceLock() {
         case SingleInstanceGuard::Result::Acquired:
             return true;
         case SingleInstanceGuard::Result::HeldByAnother:
-            messages_.show({OperatorMessage::Icon::Information, std::nullopt, QString::fromUtf8(kAlreadyRunning),
-                            false});
+            messages_.show({OperatorMessage::Icon::Information, std::nullopt,
+                            QString::fromUtf8(kAlreadyRunning), false});
             return false;
         case SingleInstanceGuard::Result::LockUnavailable:
             // Refusing to start would stop the line for a problem of the lock file alone.

@@ -11,7 +11,7 @@
 namespace zx {
 
 class CZentrix2App {
-public:
+  public:
     CZentrix2App(OperatorMessages& messages, WindowFactory& windows, const QString& instanceLockPath);
 
     // Shows the window chosen by the command line modally and returns the process's exit code once it
@@ -19,7 +19,7 @@ public:
     // handled before a display is needed, so `commandLine` carries neither.
     int run(const CommandLine& commandLine);
 
-private:
+  private:
     void warnAboutOldSystem();
     bool acquireInstanceLock();
 

@@ -9,7 +9,8 @@ constexpr int kRestoredHeight = 768;
 
 }  // namespace
 
-CZentrix2Dlg::CZentrix2Dlg(const StartupOptions& options, QWidget* parent) : QDialog(parent), options_(options) {
+CZentrix2Dlg::CZentrix2Dlg(const StartupOptions& options, QWidget* parent)
+    : QDialog(parent), options_(options) {
     setObjectName(QStringLiteral("102"));
     setWindowTitle(QStringLiteral("Zentrix2"));
     // A resizable top-level window with minimise and maximise buttons, not a fixed dialog box.

@@ -10,12 +10,12 @@ namespace zx {
 class CZentrix2Dlg final : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit CZentrix2Dlg(const StartupOptions& options, QWidget* parent = nullptr);
 
     const StartupOptions& startupOptions() const { return options_; }
 
-private:
+  private:
     StartupOptions options_;
 };
 

@@ -4,9 +4,9 @@
 namespace zx {
 
 enum ExitCode : int {
-    kExitOk = 0,               // the window was closed, or --help
-    kExitUsageError = 2,       // unknown option or unknown run-mode argument
-    kExitAlreadyRunning = 3,   // another instance runs; nothing was opened
+    kExitOk = 0,              // the window was closed, or --help
+    kExitUsageError = 2,      // unknown option or unknown run-mode argument
+    kExitAlreadyRunning = 3,  // another instance runs; nothing was opened
 };
 
 }  // namespace zx

@@ -2,9 +2,8 @@
 // The message boxes the operator sees. Behind an interface so that tests can read the texts
 // instead of blocking on a modal box.
 
-#include <optional>
-
 #include <QString>
+#include <optional>
 
 namespace zx {
 
@@ -20,7 +19,7 @@ struct OperatorMessage {
 };
 
 class OperatorMessages {
-public:
+  public:
     virtual ~OperatorMessages() = default;
     // Returns when the operator has acknowledged the message.
     virtual void show(const OperatorMessage& message) = 0;

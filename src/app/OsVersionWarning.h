@@ -1,9 +1,8 @@
 #pragma once
 // The warning about old Windows versions that the station shows at start-up.
 
-#include <optional>
-
 #include <QString>
+#include <optional>
 
 namespace zx {
 

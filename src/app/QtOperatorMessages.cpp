@@ -1,9 +1,8 @@
 #include "app/QtOperatorMessages.h"
 
-#include <cstdio>
-
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <cstdio>
 
 namespace zx {
 
@@ -23,8 +22,8 @@ void QtOperatorMessages::show(const OperatorMessage& message) {
     std::fprintf(stderr, "zentrix2: %s\n", qUtf8Printable(message.text));
     if (!operatorCanSeeBoxes()) return;
 
-    const auto icon = message.icon == OperatorMessage::Icon::Error ? QMessageBox::Critical
-                                                                   : QMessageBox::Information;
+    const auto icon =
+        message.icon == OperatorMessage::Icon::Error ? QMessageBox::Critical : QMessageBox::Information;
     QMessageBox box(icon, message.caption.value_or(QGuiApplication::applicationDisplayName()), message.text,
                     QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, message.topmost);

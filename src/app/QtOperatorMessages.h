@@ -6,7 +6,7 @@
 namespace zx {
 
 class QtOperatorMessages final : public OperatorMessages {
-public:
+  public:
     void show(const OperatorMessage& message) override;
 };
 

@@ -8,11 +8,11 @@
 namespace zx {
 
 class SingleInstanceGuard {
-public:
+  public:
     enum class Result {
-        Acquired,           // this is the only instance
-        HeldByAnother,      // another instance is running
-        LockUnavailable,    // the lock file cannot be created at all (e.g. no runtime directory)
+        Acquired,         // this is the only instance
+        HeldByAnother,    // another instance is running
+        LockUnavailable,  // the lock file cannot be created at all (e.g. no runtime directory)
     };
 
     static constexpr const char* kLockFileName = "zentrix2-{A3F31077923E447CB7E532595EF67D22}.lock";
@@ -25,7 +25,7 @@ public:
     // The lock file in the user's runtime directory.
     static QString defaultLockPath();
 
-private:
+  private:
     QLockFile lock_;
 };
 

@@ -10,7 +10,9 @@ std::unique_ptr<QDialog> StationWindowFactory::createMainWindow(const StartupOpt
     return std::make_unique<CZentrix2Dlg>(options);
 }
 
-std::unique_ptr<QDialog> StationWindowFactory::createSelfTestTool() { return std::make_unique<CTestTools>(); }
+std::unique_ptr<QDialog> StationWindowFactory::createSelfTestTool() {
+    return std::make_unique<CTestTools>();
+}
 
 std::unique_ptr<QDialog> StationWindowFactory::createRecoveryTool() {
     return std::make_unique<CRecoverTools>();

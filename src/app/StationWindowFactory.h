@@ -6,7 +6,7 @@
 namespace zx {
 
 class StationWindowFactory final : public WindowFactory {
-public:
+  public:
     std::unique_ptr<QDialog> createMainWindow(const StartupOptions& options) override;
     std::unique_ptr<QDialog> createSelfTestTool() override;
     std::unique_ptr<QDialog> createRecoveryTool() override;

@@ -1,6 +1,5 @@
-#include <cstdio>
-
 #include <QApplication>
+#include <cstdio>
 
 #include "app/CZentrix2App.h"
 #include "app/ExitCode.h"

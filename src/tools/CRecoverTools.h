@@ -8,7 +8,7 @@ namespace zx {
 class CRecoverTools final : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit CRecoverTools(QWidget* parent = nullptr);
 };
 

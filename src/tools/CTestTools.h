@@ -8,7 +8,7 @@ namespace zx {
 class CTestTools final : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit CTestTools(QWidget* parent = nullptr);
 };
 

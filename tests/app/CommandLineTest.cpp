@@ -1,6 +1,6 @@
-#include "app/CommandLine.h"
-
 #include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
 
 namespace zx {
 namespace {
@@ -14,13 +14,16 @@ struct CommandLineCase {
     QString optionErrorContains;  // empty: no error expected
 };
 
-void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << '"' << qPrintable(c.arguments.join(' ')) << '"'; }
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+    *os << '"' << qPrintable(c.arguments.join(' ')) << '"';
+}
 
 class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineTest, ChoosesRunModeAndOptions) {
     const CommandLineCase& c = GetParam();
-    const CommandLine parsed = parseCommandLine(QStringList{QStringLiteral("/usr/bin/zentrix2")} + c.arguments);
+    const CommandLine parsed =
+        parseCommandLine(QStringList{QStringLiteral("/usr/bin/zentrix2")} + c.arguments);
     EXPECT_EQ(parsed.runMode, c.runMode);
     EXPECT_EQ(parsed.options.simulate, c.simulate);
     EXPECT_EQ(parsed.options.scenarioFile, c.scenarioFile);
@@ -33,32 +36,31 @@ TEST_P(CommandLineTest, ChoosesRunModeAndOptions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTest,
-    testing::Values(
-        CommandLineCase{{}, RunMode::MainWindow},
-        CommandLineCase{{"test"}, RunMode::SelfTest},
-        CommandLineCase{{"recover"}, RunMode::Recovery},
-        // Case-sensitive: differing only in letter case is unknown.
-        CommandLineCase{{"Test"}, RunMode::UnknownParameter},
-        CommandLineCase{{"TEST"}, RunMode::UnknownParameter},
-        CommandLineCase{{"Recover"}, RunMode::UnknownParameter},
-        CommandLineCase{{""}, RunMode::UnknownParameter},
-        // Only the first argument decides; the rest is ignored.
-        CommandLineCase{{"recover", "extra", "args"}, RunMode::Recovery},
-        CommandLineCase{{"test", "recover"}, RunMode::SelfTest},
-        CommandLineCase{{"bogus", "test"}, RunMode::UnknownParameter},
-        // Options never count as the run-mode argument, wherever they stand.
-        CommandLineCase{{"--simulate", "test"}, RunMode::SelfTest, true},
-        CommandLineCase{{"recover", "--simulate"}, RunMode::Recovery, true},
-        CommandLineCase{{"--simulate=demo.json"}, RunMode::MainWindow, true, "demo.json"},
-        CommandLineCase{{"--simulate=a.json", "--simulate"}, RunMode::MainWindow, true, ""},
-        // A scenario is given with '='; a separate word is the run-mode argument.
-        CommandLineCase{{"--simulate", "demo.json"}, RunMode::UnknownParameter, true},
-        CommandLineCase{{"--help"}, RunMode::MainWindow, false, "", true},
-        CommandLineCase{{"test", "--help"}, RunMode::SelfTest, false, "", true},
-        // Unknown or malformed options are errors, named in the message.
-        CommandLineCase{{"--xyz"}, RunMode::MainWindow, false, "", false, "'--xyz'"},
-        CommandLineCase{{"test", "--Simulate"}, RunMode::SelfTest, false, "", false, "'--Simulate'"},
-        CommandLineCase{{"--simulate="}, RunMode::MainWindow, true, "", false, "scenario file"}));
+    testing::Values(CommandLineCase{{}, RunMode::MainWindow}, CommandLineCase{{"test"}, RunMode::SelfTest},
+                    CommandLineCase{{"recover"}, RunMode::Recovery},
+                    // Case-sensitive: differing only in letter case is unknown.
+                    CommandLineCase{{"Test"}, RunMode::UnknownParameter},
+                    CommandLineCase{{"TEST"}, RunMode::UnknownParameter},
+                    CommandLineCase{{"Recover"}, RunMode::UnknownParameter},
+                    CommandLineCase{{""}, RunMode::UnknownParameter},
+                    // Only the first argument decides; the rest is ignored.
+                    CommandLineCase{{"recover", "extra", "args"}, RunMode::Recovery},
+                    CommandLineCase{{"test", "recover"}, RunMode::SelfTest},
+                    CommandLineCase{{"bogus", "test"}, RunMode::UnknownParameter},
+                    // Options never count as the run-mode argument, wherever they stand.
+                    CommandLineCase{{"--simulate", "test"}, RunMode::SelfTest, true},
+                    CommandLineCase{{"recover", "--simulate"}, RunMode::Recovery, true},
+                    CommandLineCase{{"--simulate=demo.json"}, RunMode::MainWindow, true, "demo.json"},
+                    CommandLineCase{{"--simulate=a.json", "--simulate"}, RunMode::MainWindow, true, ""},
+                    // A scenario is given with '='; a separate word is the run-mode argument.
+                    CommandLineCase{{"--simulate", "demo.json"}, RunMode::UnknownParameter, true},
+                    CommandLineCase{{"--help"}, RunMode::MainWindow, false, "", true},
+                    CommandLineCase{{"test", "--help"}, RunMode::SelfTest, false, "", true},
+                    // Unknown or malformed options are errors, named in the message.
+                    CommandLineCase{{"--xyz"}, RunMode::MainWindow, false, "", false, "'--xyz'"},
+                    CommandLineCase{
+                        {"test", "--Simulate"}, RunMode::SelfTest, false, "", false, "'--Simulate'"},
+                    CommandLineCase{{"--simulate="}, RunMode::MainWindow, true, "", false, "scenario file"}));
 
 }  // namespace
 }  // namespace zx

@@ -1,17 +1,18 @@
 // One QApplication for the whole test program (widgets and QProcess need it). It must go away
 // before main() returns: destroyed by the exit handlers it would outlive parts of Qt.
 
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 namespace {
 
 class QtTestEnvironment final : public testing::Environment {
-public:
+  public:
     void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
     void TearDown() override { application_.reset(); }
 
-private:
+  private:
     int argc_ = 1;
     char name_[10] = "app_tests";
     char* argv_[2] = {name_, nullptr};

@@ -1,10 +1,11 @@
 // Start-up with recording windows and messages: which window is shown, what the operator is
 // told, and in which order windows are created and destroyed.
 
+#include <gtest/gtest.h>
+
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "app/CZentrix2App.h"
 #include "app/ExitCode.h"
@@ -19,41 +20,43 @@ using EventLog = std::vector<std::string>;
 
 // Logs its life and closes itself as soon as it is shown, which ends its modal run.
 class RecordingWindow final : public QDialog {
-public:
+  public:
     RecordingWindow(std::string name, EventLog& log) : name_(std::move(name)), log_(log) {
         log_.push_back("create " + name_);
     }
     ~RecordingWindow() override { log_.push_back("destroy " + name_); }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override {
         log_.push_back("show " + name_ + (isMaximized() ? " maximised" : ""));
         QDialog::showEvent(event);
         QTimer::singleShot(0, this, &QDialog::reject);
     }
 
-private:
+  private:
     std::string name_;
     EventLog& log_;
 };
 
 class RecordingWindowFactory final : public WindowFactory {
-public:
+  public:
     explicit RecordingWindowFactory(EventLog& log) : log_(log) {}
     std::unique_ptr<QDialog> createMainWindow(const StartupOptions&) override {
         return std::make_unique<RecordingWindow>("main", log_);
     }
-    std::unique_ptr<QDialog> createSelfTestTool() override { return std::make_unique<RecordingWindow>("test", log_); }
+    std::unique_ptr<QDialog> createSelfTestTool() override {
+        return std::make_unique<RecordingWindow>("test", log_);
+    }
     std::unique_ptr<QDialog> createRecoveryTool() override {
         return std::make_unique<RecordingWindow>("recover", log_);
     }
 
-private:
+  private:
     EventLog& log_;
 };
 
 class RecordingMessages final : public OperatorMessages {
-public:
+  public:
     explicit RecordingMessages(EventLog& log) : log_(log) {}
     void show(const OperatorMessage& message) override {
         shown.push_back(message);
@@ -61,15 +64,13 @@ public:
     }
     std::vector<OperatorMessage> shown;
 
-private:
+  private:
     EventLog& log_;
 };
 
 class StartupTest : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(runtimeDir_.isValid());
-    }
+  protected:
+    void SetUp() override { ASSERT_TRUE(runtimeDir_.isValid()); }
 
     int start(const QStringList& arguments, const QString& lockPath) {
         CZentrix2App app(messages_, windows_, lockPath);
@@ -91,7 +92,9 @@ struct RunModeCase {
     int expectedExitCode;
 };
 
-void PrintTo(const RunModeCase& c, std::ostream* os) { *os << '"' << qPrintable(c.arguments.join(' ')) << '"'; }
+void PrintTo(const RunModeCase& c, std::ostream* os) {
+    *os << '"' << qPrintable(c.arguments.join(' ')) << '"';
+}
 
 class RunModeTest : public StartupTest, public testing::WithParamInterface<RunModeCase> {};
 
@@ -115,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, RunModeTest,
                          testing::Values(RunModeCase{{}, expectedLog("show main maximised"), kExitOk},
                                          RunModeCase{{"test"}, expectedLog("show test"), kExitOk},
                                          RunModeCase{{"recover", "x"}, expectedLog("show recover"), kExitOk},
-                                         RunModeCase{{"--simulate", "test"}, expectedLog("show test"), kExitOk},
+                                         RunModeCase{
+                                             {"--simulate", "test"}, expectedLog("show test"), kExitOk},
                                          RunModeCase{{"TEST"}, expectedLog("message"), kExitUsageError}));
 
 TEST_F(StartupTest, UnknownParameterIsATopmostErrorWithEmptyCaption) {
@@ -129,7 +133,8 @@ TEST_F(StartupTest, SecondInstanceOpensNothingWhateverItsRunMode) {
     QLockFile firstInstance(lockPath());
     ASSERT_TRUE(firstInstance.tryLock(0));
     const OperatorMessage refusal{OperatorMessage::Icon::Information, std::nullopt, kAlreadyRunning, false};
-    for (const QStringList& arguments : {QStringList{}, QStringList{"test"}, QStringList{"recover"}, QStringList{"Test"}}) {
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"test"}, QStringList{"recover"}, QStringList{"Test"}}) {
         log_.clear();
         messages_.shown.clear();
         EXPECT_EQ(start(arguments), kExitAlreadyRunning);

@@ -1,9 +1,10 @@
 // The real windows, run modally by the real start-up and closed the way an operator would.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "app/CZentrix2App.h"
 #include "app/CZentrix2Dlg.h"
@@ -14,7 +15,7 @@ namespace zx {
 namespace {
 
 class NoMessages final : public OperatorMessages {
-public:
+  public:
     void show(const OperatorMessage& message) override { ADD_FAILURE() << qPrintable(message.text); }
 };
 
@@ -62,7 +63,8 @@ TEST_P(StationWindowsTest, ShownWindowRunsUntilTheOperatorClosesIt) {
     });
     closer.start(10);
 
-    EXPECT_EQ(app.run(parseCommandLine(QStringList{QStringLiteral("zentrix2")} + GetParam().arguments)), kExitOk);
+    EXPECT_EQ(app.run(parseCommandLine(QStringList{QStringLiteral("zentrix2")} + GetParam().arguments)),
+              kExitOk);
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(*shown, GetParam().expected);
 }

@@ -2,12 +2,13 @@
 // A refused second instance exits with kExitAlreadyRunning before creating any window and writes
 // the refusal text to stderr; with no screen (offscreen platform) no message box is shown.
 
+#include <gtest/gtest.h>
+
 #include <QDeadlineTimer>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include "app/ExitCode.h"
 #include "app/SingleInstanceGuard.h"
@@ -20,10 +21,8 @@ const QString kUnknownParameter = QString::fromUtf8("错误：未知参数命令
 constexpr int kExitTimeoutMs = 30000;  // generous: sanitizer builds start slowly
 
 class ZentrixProcessTest : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(runtimeDir_.isValid());
-    }
+  protected:
+    void SetUp() override { ASSERT_TRUE(runtimeDir_.isValid()); }
 
     void TearDown() override {
         for (auto& process : processes_) {
@@ -67,7 +66,8 @@ protected:
         while (!deadline.hasExpired()) {
             qint64 pid = 0;
             QString host, application;
-            if (QLockFile(path).getLockInfo(&pid, &host, &application) && pid == process.processId()) return true;
+            if (QLockFile(path).getLockInfo(&pid, &host, &application) && pid == process.processId())
+                return true;
             if (process.state() != QProcess::Running) return false;
             QThread::msleep(20);
         }
@@ -82,8 +82,8 @@ TEST_F(ZentrixProcessTest, SecondInstanceIsRefusedAndFirstKeepsRunning) {
     QProcess& first = start({QStringLiteral("test")});
     ASSERT_TRUE(waitUntilHoldsLock(first));
 
-    for (const QStringList& arguments :
-         {QStringList{}, QStringList{"test"}, QStringList{"recover"}, QStringList{"Test"}, QStringList{"--simulate"}}) {
+    for (const QStringList& arguments : {QStringList{}, QStringList{"test"}, QStringList{"recover"},
+                                         QStringList{"Test"}, QStringList{"--simulate"}}) {
         const Finished second = runToEnd(arguments);
         EXPECT_EQ(second.exitCode, kExitAlreadyRunning) << qPrintable(arguments.join(' '));
         EXPECT_TRUE(second.err.contains(kAlreadyRunning)) << qPrintable(second.err);
@@ -115,7 +115,8 @@ TEST_F(ZentrixProcessTest, BadArgumentsOpenNoWindow) {
 
     const Finished unknownOption = runToEnd({QStringLiteral("test"), QStringLiteral("--xyz")});
     EXPECT_EQ(unknownOption.exitCode, kExitUsageError);
-    EXPECT_TRUE(unknownOption.err.contains(QStringLiteral("unknown option '--xyz'"))) << qPrintable(unknownOption.err);
+    EXPECT_TRUE(unknownOption.err.contains(QStringLiteral("unknown option '--xyz'")))
+        << qPrintable(unknownOption.err);
 }
 
 }  // namespace
