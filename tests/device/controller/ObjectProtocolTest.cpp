@@ -24,12 +24,12 @@ TEST(ObjectProtocol, ReadsTheDefaultControllerAndFeedsTheMatrixSize) {
     EXPECT_EQ(device->VersionText(), "2.0.AB");
     EXPECT_EQ(device->DiagnosticAddress(), 0x160);
     // The object table the host sees is the one the controller laid out.
-    for (const sim::ObjectSpec& spec : rig.controller->registers().objects()) {
-        EXPECT_EQ(rig.protocol.ObjectAddress(spec.type), spec.address) << "T" << int(spec.type);
-        EXPECT_EQ(rig.protocol.ObjectSize(spec.type), spec.size) << "T" << int(spec.type);
-        EXPECT_EQ(rig.protocol.ObjectInstances(spec.type), spec.instances) << "T" << int(spec.type);
-        if (spec.reportIds > 0) {
-            EXPECT_EQ(rig.protocol.ReportIdOwner(rig.controller->registers().reportId(spec.type)), spec.type);
+    for (const sim::ObjectSpec& laidOut : rig.controller->registers().objects()) {
+        EXPECT_EQ(rig.protocol.ObjectAddress(laidOut.type), laidOut.address) << "T" << int(laidOut.type);
+        EXPECT_EQ(rig.protocol.ObjectSize(laidOut.type), laidOut.size) << "T" << int(laidOut.type);
+        EXPECT_EQ(rig.protocol.ObjectInstances(laidOut.type), laidOut.instances) << "T" << int(laidOut.type);
+        if (laidOut.reportIds > 0) {
+            EXPECT_EQ(rig.protocol.ReportIdOwner(rig.controller->registers().reportId(laidOut.type)), laidOut.type);
         }
     }
     EXPECT_EQ(rig.Address(object::T6) + object::kT6Diagnostic, 0x160);
