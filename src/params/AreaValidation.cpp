@@ -1,6 +1,7 @@
 #include "params/AreaValidation.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
