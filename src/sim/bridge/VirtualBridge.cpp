@@ -131,11 +131,6 @@ VirtualBridge::LinkResult VirtualBridge::read(LinkId link, BridgeReport& report,
     }
 }
 
-bool VirtualBridge::inputPending(LinkId link) const {
-    std::lock_guard lock(mutex_);
-    return linkAliveLocked(link) && !input_.empty() && input_.front().due <= std::chrono::steady_clock::now();
-}
-
 void VirtualBridge::setPresent(bool present) {
     bool buzzerBefore = false;
     {
@@ -324,11 +319,6 @@ void VirtualBridge::setRecording(bool on) {
 std::vector<BridgeReport> VirtualBridge::recordedReports() const {
     std::lock_guard lock(mutex_);
     return recorded_;
-}
-
-void VirtualBridge::clearRecordedReports() {
-    std::lock_guard lock(mutex_);
-    recorded_.clear();
 }
 
 void VirtualBridge::saveSettingsLocked() const {

@@ -57,8 +57,6 @@ class VirtualBridge {
     LinkResult write(LinkId link, const BridgeReport& report);
     // The next IN report, waiting at most `wait`.
     LinkResult read(LinkId link, BridgeReport& report, std::chrono::milliseconds wait);
-    // Whether an IN report is waiting (for poll-style readers).
-    bool inputPending(LinkId link) const;
 
     // --- scenario switches ------------------------------------------------------------------
     // Not present: not enumerated, open links die, the status block (and the buzzer) reset.
@@ -72,7 +70,8 @@ class VirtualBridge {
 
     // --- observation ------------------------------------------------------------------------
     bool buzzerOn() const;
-    // Called (outside the bridge's lock) whenever the buzzer switches.
+    // Called whenever the buzzer switches, on the thread that switched it, outside the bridge's
+    // lock (the observer may query the bridge).
     void setBuzzerObserver(BuzzerObserver observer);
     BridgeReport settingsBlock() const;
     void setSettingsBlock(const BridgeReport& block);
@@ -81,7 +80,6 @@ class VirtualBridge {
     // Every OUT report handled while recording is on, in arrival order.
     void setRecording(bool on);
     std::vector<BridgeReport> recordedReports() const;
-    void clearRecordedReports();
 
     static BridgeReport factorySettings();
     static BridgeReport powerOnStatus();
