@@ -1,0 +1,24 @@
+#include "records/RecordBytes.h"
+
+#include <algorithm>
+#include <boost/locale/encoding.hpp>
+
+namespace zx {
+
+std::string WithCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string ToRecordBytes(std::string_view utf8) {
+    // GBK trail bytes are 0x40 … 0xFE, so every 0x0A after the conversion is a real LF.
+    return WithCrLf(boost::locale::conv::from_utf(utf8.data(), utf8.data() + utf8.size(), "GBK",
+                                                  boost::locale::conv::skip));
+}
+
+}  // namespace zx

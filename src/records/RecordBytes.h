@@ -1,0 +1,17 @@
+#pragma once
+// The bytes of the record files: 8-bit GBK text whose every LF is written as CR LF. A CR that a
+// text already holds stays, so a CR LF break inside a text becomes CR CR LF in the file.
+
+#include <string>
+#include <string_view>
+
+namespace zx {
+
+// LF → CR LF, every other byte as it is.
+std::string WithCrLf(std::string_view text);
+
+// UTF-8 → GBK, then LF → CR LF. Characters GBK cannot hold, and bytes that are not UTF-8,
+// are left out.
+std::string ToRecordBytes(std::string_view utf8);
+
+}  // namespace zx

@@ -1,0 +1,24 @@
+#pragma once
+// Where a test record is asked for (the UM_RECORD_RESULT message): by a product placement on
+// the acquisition thread, by a scanner trigger on the scanner's thread. The call returns when
+// the record has been handled (written, filtered out or failed).
+
+#include <cstdint>
+#include <string_view>
+
+namespace zx {
+
+// UM_RECORD_RESULT (WM_USER + 300).
+inline constexpr std::uint32_t UM_RECORD_RESULT = 0x52C;
+// Trigger code of a record asked for by a product placement.
+inline constexpr std::uint32_t kPlacementTrigger = 0x800;
+
+class RecordRequester {
+public:
+    virtual ~RecordRequester() = default;
+    // `scannerCode`: the code read by the scanner, empty when there is none (placement).
+    // `trigger`: who asked; informational only.
+    virtual void RequestRecord(std::string_view scannerCode, std::uint32_t trigger) = 0;
+};
+
+}  // namespace zx

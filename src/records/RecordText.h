@@ -1,0 +1,27 @@
+#pragma once
+// The text of one test record: the enabled sections in their fixed order, each a label line and
+// a value line, closed by a line of 88 "-". UTF-8 with LF line ends; RecordBytes turns it into
+// the bytes of the file.
+
+#include <string>
+
+#include "params/ScannerSettings.h"
+#include "records/LocalTime.h"
+
+namespace zx {
+
+// The texts the record log keeps between records (refreshed only where the settings allow).
+struct RecordTextValues {
+    std::string scannerCode;  // already without CR and LF
+    std::string result;
+    std::string summary;
+    std::string rawData;  // ends with its own LF
+};
+
+// "YYYY年MM月DD日 hh时mm分ss秒".
+std::string RecordTimeText(const LocalTime& time);
+
+// The sections follow the settings' enable flags; the counter printed is settings.CounterNum.
+std::string BuildRecordText(const ScannerSettings& settings, const RecordTextValues& texts, const LocalTime& time);
+
+}  // namespace zx

@@ -1,0 +1,69 @@
+#pragma once
+// What the station does with each judged frame (the last step of the acquisition pass, on the
+// acquisition thread): it tells whether a product lies on the fixture, drives the bridge's
+// result output (the buzzer) from the verdict, and asks for one test record per placement.
+//
+// Events: "output" {value} when the value written to the result output changes, "placement"
+// {present, value} when a product is put down or taken away.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+#include "acquisition/FrameReporter.h"
+#include "acquisition/StationEvents.h"
+#include "device/bridge/CUSBChannel.h"
+#include "grid/ColorGrid.h"
+#include "params/PlacementSettings.h"
+#include "records/RecordRequester.h"
+#include "records/ScanBuffer.h"
+
+namespace zx {
+
+class ResultReporter : public FrameReporter {
+public:
+    // Scanner connection types that ask for a record on placement; 255 is "none".
+    static constexpr std::int32_t kConnectKeyboard = 0;
+    static constexpr std::int32_t kConnectSerialPort = 1;
+
+    // `events` may be null. Everything passed in must outlive the reporter.
+    ResultReporter(const grid::CColorGrid& grid, CUSBChannel& channel, RecordRequester& records,
+                   ScanBuffer& scanBuffer, StationEvents* events);
+
+    // The placement trigger and the scanner connection type. Safe from any thread; a frame
+    // being reported finishes with the settings it started with.
+    void ApplySettings(const PlacementSettings& placement, std::int32_t connectType);
+
+    void ReportFrame(std::int32_t placementValue) override;
+
+    // A record has been asked for the product on the fixture (placementRecorded).
+    bool PlacementRecorded() const { return placementRecorded_.load(); }
+
+private:
+    struct Settings {
+        PlacementSettings placement;
+        std::int32_t connectType = kConnectKeyboard;
+    };
+
+    Settings CurrentSettings() const;
+    void WriteOutput(std::uint8_t value);
+    void AnnouncePlacement(bool present, std::int32_t placementValue);
+    void RequestPlacementRecord(std::int32_t connectType);
+
+    const grid::CColorGrid& grid_;
+    CUSBChannel& channel_;
+    RecordRequester& records_;
+    ScanBuffer& scanBuffer_;
+    StationEvents* events_;
+
+    mutable std::mutex settingsMutex_;
+    Settings settings_;  // guarded by settingsMutex_
+
+    std::atomic<bool> placementRecorded_{false};
+    // Acquisition thread only: what was last announced.
+    bool productPresent_ = false;
+    std::optional<std::uint8_t> lastOutput_;  // empty: unknown (nothing written yet, or a write failed)
+};
+
+}  // namespace zx

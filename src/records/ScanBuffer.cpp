@@ -1,0 +1,27 @@
+#include "records/ScanBuffer.h"
+
+#include <utility>
+
+namespace zx {
+
+void ScanBuffer::Append(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    text_.append(text);
+}
+
+std::string ScanBuffer::Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(text_, std::string());
+}
+
+void ScanBuffer::Clear() {
+    std::lock_guard lock(mutex_);
+    text_.clear();
+}
+
+std::string ScanBuffer::Text() const {
+    std::lock_guard lock(mutex_);
+    return text_;
+}
+
+}  // namespace zx
