@@ -18,11 +18,26 @@ RunMode runModeFor(const std::optional<QString>& argument) {
     return RunMode::UnknownParameter;
 }
 
+// "--name=VALUE" or "--name VALUE"; advances i over a separate value.
+std::optional<QString> optionValue(const QStringList& arguments, qsizetype& i, const QString& name) {
+    const QString& argument = arguments[i];
+    if (argument.startsWith(name + QLatin1Char('='))) return argument.mid(name.size() + 1);
+    if (argument == name && i + 1 < arguments.size()) return arguments[++i];
+    return std::nullopt;
+}
+
+bool isValueOption(const QString& argument, const QString& name) {
+    return argument == name || argument.startsWith(name + QLatin1Char('='));
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments) {
     CommandLine result;
     std::optional<QString> runModeArgument;
+    const auto fail = [&result](const QString& message) {
+        if (result.optionError.isEmpty()) result.optionError = message;
+    };
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (!argument.startsWith(kOptionPrefix)) {
@@ -39,8 +54,24 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                 result.optionError = QStringLiteral("option --simulate= needs a scenario file");
             result.options.simulate = true;
             result.options.scenarioFile = scenario;
-        } else if (result.optionError.isEmpty()) {
-            result.optionError = QStringLiteral("unknown option '%1'").arg(argument);
+        } else if (argument == QStringLiteral("--headless")) {
+            result.options.headless = true;
+        } else if (isValueOption(argument, QStringLiteral("--frames"))) {
+            bool ok = false;
+            const auto value = optionValue(arguments, i, QStringLiteral("--frames"));
+            result.options.frames = value ? value->toLongLong(&ok) : 0;
+            if (!ok || result.options.frames <= 0) fail(QStringLiteral("option --frames needs a positive number"));
+        } else if (isValueOption(argument, QStringLiteral("--seconds"))) {
+            bool ok = false;
+            const auto value = optionValue(arguments, i, QStringLiteral("--seconds"));
+            result.options.seconds = value ? value->toDouble(&ok) : 0;
+            if (!ok || !(result.options.seconds > 0)) fail(QStringLiteral("option --seconds needs a positive number"));
+        } else if (isValueOption(argument, QStringLiteral("--sim-dir"))) {
+            const auto value = optionValue(arguments, i, QStringLiteral("--sim-dir"));
+            result.options.simulationFolder = value.value_or(QString());
+            if (result.options.simulationFolder.isEmpty()) fail(QStringLiteral("option --sim-dir needs a folder"));
+        } else {
+            fail(QStringLiteral("unknown option '%1'").arg(argument));
         }
     }
     result.runMode = runModeFor(runModeArgument);
@@ -49,7 +80,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 
 QString usageText() {
     return QStringLiteral(
-        "Usage: zentrix2 [test|recover] [--simulate[=SCENARIO]] [--help]\n"
+        "Usage: zentrix2 [test|recover] [--simulate[=SCENARIO]] [--headless [--frames N] [--seconds S]]\n"
+        "                [--sim-dir=DIR] [--help]\n"
         "\n"
         "Zentrix2 touch-panel test station.\n"
         "\n"
@@ -61,6 +93,12 @@ QString usageText() {
         "\n"
         "Options:\n"
         "  --simulate[=SCENARIO]  run on the built-in simulator, optionally with a scenario file\n"
+        "  --sim-dir=DIR          the simulation's own folder (settings, bridge block, records);\n"
+        "                         default $XDG_DATA_HOME/Zentrix2/simulation\n"
+        "  --headless             no window: test panels and write one JSON event per line to\n"
+        "                         standard output until SIGINT/SIGTERM\n"
+        "  --frames N             headless: stop after N frames\n"
+        "  --seconds S            headless: stop after S seconds\n"
         "  --help                 print this help and exit\n");
 }
 

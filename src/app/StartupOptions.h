@@ -9,6 +9,13 @@ struct StartupOptions {
     // --simulate[=SCENARIO]: run on the in-process virtual devices instead of the station's hardware.
     bool simulate = false;
     QString scenarioFile;  // empty: the simulator's built-in scenario
+    // --sim-dir=DIR: the simulation's own folder (settings store, bridge block, records).
+    QString simulationFolder;
+    // --headless: no window; events as JSON lines on standard output.
+    bool headless = false;
+    // --frames N / --seconds S: a headless run ends after that many frames or seconds (0: never).
+    qint64 frames = 0;
+    double seconds = 0;
 };
 
 }  // namespace zx

@@ -1,7 +1,11 @@
 #include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
+#include <iostream>
 
 #include "app/CZentrix2App.h"
+#include "app/HeadlessStation.h"
+#include "app/SingleInstanceGuard.h"
 #include "app/ExitCode.h"
 #include "app/QtOperatorMessages.h"
 #include "app/StationWindowFactory.h"
@@ -26,6 +30,17 @@ int main(int argc, char* argv[]) {
     if (early.helpRequested) {
         std::fputs(qUtf8Printable(zx::usageText()), stdout);
         return zx::kExitOk;
+    }
+
+    if (early.options.headless) {
+        QCoreApplication application(argc, argv);
+        // A simulated run drives no hardware, so several may run side by side (tests do).
+        zx::SingleInstanceGuard guard(zx::SingleInstanceGuard::defaultLockPath());
+        if (!early.options.simulate && guard.acquire() == zx::SingleInstanceGuard::Result::HeldByAnother) {
+            std::fputs("已经运行了一个程序，禁止同时开启两个相同的程序!\n", stderr);
+            return zx::kExitAlreadyRunning;
+        }
+        return zx::RunHeadless(early.options, std::cout);
     }
 
     QApplication application(argc, argv);

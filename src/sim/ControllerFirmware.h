@@ -48,6 +48,8 @@ public:
     Reaction afterWrite(std::uint16_t address, std::size_t count);
     // The controller starts again: configuration from the last back up, no pending messages.
     void restart();
+    // Takes the present configuration as the backed-up one (a controller delivered that way).
+    void keepConfiguration() { backedUp_ = registers_.configuration(); }
 
     void setSelfTestAnswer(std::uint8_t testCode, const SelfTestAnswer& answer) { answers_[testCode] = answer; }
     void setSelfTestSilent(bool silent) { selfTestSilent_ = silent; }

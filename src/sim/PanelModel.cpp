@@ -24,8 +24,14 @@ std::uint16_t PanelModel::baseline() const {
     return baseline_;
 }
 
+void PanelModel::setSource(Source source) {
+    std::lock_guard lock(mutex_);
+    source_ = std::move(source);
+}
+
 StreamFrame PanelModel::nextFrame() {
     std::lock_guard lock(mutex_);
+    if (source_) return source_();
     StreamFrame frame{};
     for (int x = 0; x < kStreamXLines; ++x) {
         for (int y = 0; y < kStreamYLines; ++y) {

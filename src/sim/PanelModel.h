@@ -19,12 +19,15 @@ using StreamFrame = std::array<std::uint16_t, kStreamValues>;
 class PanelModel {
 public:
     using Pattern = std::function<std::uint16_t(int x, int y)>;
+    // Produces whole frames (a scenario that changes over time).
+    using Source = std::function<StreamFrame()>;
 
     explicit PanelModel(std::uint16_t baseline = 15000, std::uint16_t noise = 60, unsigned seed = 1);
 
     // Replaces baseline and noise by a fixed reading per node.
     void setPattern(Pattern pattern);
     void setBaseline(std::uint16_t baseline, std::uint16_t noise);
+    void setSource(Source source);
 
     StreamFrame nextFrame();
     // The reading a node has without noise (deltas are taken against it).
@@ -36,6 +39,7 @@ private:
     std::uint16_t noise_;
     std::minstd_rand random_;
     Pattern pattern_;
+    Source source_;
 };
 
 }  // namespace zx::sim

@@ -26,6 +26,12 @@ bool VirtualController::present() const {
     return present_ && SimClock::now().time_since_epoch().count() >= absentUntil_.load();
 }
 
+void VirtualController::configure(const std::function<void(ControllerRegisterMap&)>& change) {
+    std::lock_guard lock(mutex_);
+    change(registers_);
+    firmware_.keepConfiguration();
+}
+
 void VirtualController::setSelfTestAnswer(std::uint8_t testCode, const SelfTestAnswer& answer) {
     std::lock_guard lock(mutex_);
     firmware_.setSelfTestAnswer(testCode, answer);

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +64,8 @@ public:
 
     // Direct access for tests while no request is in flight.
     ControllerRegisterMap& registers() { return registers_; }
+    // Changes the register space as delivered: the change survives a reset.
+    void configure(const std::function<void(ControllerRegisterMap&)>& change);
     PanelModel& panel() { return *panel_; }
     int framesStreamed() const { return framesStreamed_.load(); }
 

@@ -71,6 +71,11 @@ public:
     // the assembled stream is kept as the frame. Forgotten on close.
     void SetMatrixSize(int xLines, int yLines);
 
+    // The response event: released and awaited by an acquisition restart, so that a request
+    // that might still wait for an answer lets go first.
+    void SignalResponse() { responseReady_.set(); }
+    bool WaitResponse(std::chrono::milliseconds timeout) { return responseReady_.waitFor(timeout); }
+
     // The frame-ready event and the last assembled frame.
     void ResetFrameReady() { frameReady_.reset(); }
     void SignalFrameReady() { frameReady_.set(); }

@@ -1,0 +1,72 @@
+#include "acquisition/AcquisitionLoop.h"
+
+#include <boost/thread/locks.hpp>
+
+namespace zx {
+
+AcquisitionLoop::AcquisitionLoop(std::function<void()> step) : step_(std::move(step)) {}
+
+AcquisitionLoop::~AcquisitionLoop() {
+    Stop();
+    JoinAll();
+}
+
+void AcquisitionLoop::Start() {
+    std::lock_guard lock(handleMutex_);
+    if (thread_) return;
+    thread_ = std::make_unique<boost::thread>(&AcquisitionLoop::Body, this);
+}
+
+bool AcquisitionLoop::HasThread() const {
+    std::lock_guard lock(handleMutex_);
+    return thread_ != nullptr;
+}
+
+int AcquisitionLoop::Stop() {
+    std::unique_ptr<boost::thread> thread;
+    {
+        std::lock_guard lock(handleMutex_);
+        thread.swap(thread_);
+    }
+    if (!thread) return 0;
+    thread->interrupt();
+    int result = 0;
+    if (!frameBoundary_.waitFor(kStopWait)) {
+        frameBoundary_.set();
+        result = kStopTimeout;
+    }
+    running_ = false;
+    std::lock_guard lock(handleMutex_);
+    dropped_.push_back(std::move(thread));
+    return result;
+}
+
+void AcquisitionLoop::JoinAll() {
+    std::vector<std::unique_ptr<boost::thread>> threads;
+    {
+        std::lock_guard lock(handleMutex_);
+        threads.swap(dropped_);
+    }
+    for (auto& thread : threads) thread->join();
+}
+
+void AcquisitionLoop::Body() {
+    boost::unique_lock<boost::mutex> life(acquisitionMutex_);
+    try {
+        for (;;) {
+            frameBoundary_.reset();
+            running_ = true;
+            {
+                // Nothing inside a pass may end it: interruption waits for the boundary.
+                boost::this_thread::disable_interruption inPass;
+                step_();
+            }
+            frameBoundary_.set();
+            boost::this_thread::interruption_point();
+        }
+    } catch (const boost::thread_interrupted&) {
+        // The stop request, honoured at the frame boundary.
+    }
+}
+
+}  // namespace zx

@@ -1,0 +1,137 @@
+#include "acquisition/ConnectionStartup.h"
+
+#include <algorithm>
+
+#include "acquisition/ScreenLimitsOnGrid.h"
+#include "device/controller/ObjectProtocol.h"
+#include "device/controller/PanelAreas.h"
+#include "device/controller/SignalLimits.h"
+#include "params/AreaValidation.h"
+#include "params/StationSettingsLoader.h"
+
+namespace zx {
+
+namespace {
+constexpr int kStreamYLines = 52;
+constexpr int kStreamXLines = 32;
+constexpr grid::Colour kWhite = 0xFFFFFF;
+}  // namespace
+
+ConnectionStartup::ConnectionStartup(ObjectProtocol& protocol, grid::CColorGrid& grid, AreaRecords& areas,
+                                     const CRegEditClass& store, StartupView& view,
+                                     std::function<void()> startAcquisition)
+    : protocol_(protocol),
+      grid_(grid),
+      areas_(areas),
+      store_(store),
+      view_(view),
+      startAcquisition_(std::move(startAcquisition)) {}
+
+ConnectionStartup::~ConnectionStartup() { Join(); }
+
+// A thread of a kind starts only when none of that kind runs; a finished one is joined first.
+void ConnectionStartup::StartThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle,
+                                    std::function<void()> body) {
+    std::lock_guard lock(mutex);
+    if (handle && !handle->try_join_for(boost::chrono::milliseconds(0))) return;
+    handle = std::make_unique<boost::thread>(std::move(body));
+}
+
+void ConnectionStartup::Start() {
+    StartThread(deviceInitMutex_, deviceInit_, [this] { DeviceInitialisation(); });
+}
+
+void ConnectionStartup::JoinThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle) {
+    std::unique_ptr<boost::thread> thread;
+    {
+        std::lock_guard lock(mutex);
+        thread.swap(handle);
+    }
+    if (thread && thread->get_id() != boost::this_thread::get_id()) thread->join();
+}
+
+// The device-initialisation thread may still start the grid-reset thread: it goes first.
+void ConnectionStartup::Join() {
+    JoinThread(deviceInitMutex_, deviceInit_);
+    JoinThread(gridResetMutex_, gridReset_);
+}
+
+void ConnectionStartup::DeviceInitialisation() {
+    boost::this_thread::sleep_for(boost::chrono::milliseconds(kSettleDelay.count()));
+    if (!InitialiseConnection()) return;
+    StartThread(gridResetMutex_, gridReset_, [this] { GridReset(); });
+}
+
+void ConnectionStartup::GridReset() {
+    grid_.SetBanner("", false, kWhite);
+    view_.RepaintGrid();
+    startAcquisition_();
+}
+
+int ConnectionStartup::UsedExtent(bool touchEnabled, int touchOrigin, int touchSize, bool keyEnabled, int keyOrigin,
+                                  int keySize) {
+    const int touchEnd = (touchOrigin + touchSize) & 0xFF;
+    const int keyEnd = (keyOrigin + keySize) & 0xFF;
+    if (touchEnabled && keyEnabled) return std::max(touchEnd, keyEnd);
+    if (touchEnabled) return touchEnd;
+    if (keyEnabled) return keyEnd;
+    return 0;
+}
+
+void ConnectionStartup::ShapeGrid(const AreaPair& areas) {
+    const AreaSetting& touch = areas.touch;
+    const AreaSetting& key = areas.key;
+    const int yExtent = UsedExtent(touch.ENABLE, touch.YORIGN, touch.YSIZE, key.ENABLE, key.YORIGN, key.YSIZE);
+    const int xExtent = UsedExtent(touch.ENABLE, touch.XORIGN, touch.XSIZE, key.ENABLE, key.XORIGN, key.XSIZE);
+    const auto guard = grid_.Lock();
+    grid_.SetSize(kStreamYLines, kStreamXLines);
+    grid_.SetSize(yExtent, xExtent);
+    grid_.SetAllValues(0);
+    const bool wholeMatrix = touch.XORIGN == 0 && touch.YORIGN == 0 && touch.XSIZE == kStreamXLines &&
+                             touch.YSIZE == kStreamYLines;
+    if (!wholeMatrix) {
+        grid_.AddGroup(touch.XORIGN, touch.YORIGN, touch.XSIZE, touch.YSIZE, 0);
+        grid_.ApplyGroup(0, true);
+        grid_.SetGroupThresholds(touch.THRESUPPER, touch.THRESLOWER, 0);
+    }
+    if (key.ENABLE) {
+        grid_.AddGroup(key.XORIGN, key.YORIGN, key.XSIZE, key.YSIZE, 1);
+        grid_.ApplyGroup(1, true);
+        grid_.SetGroupThresholds(touch.THRESUPPER, touch.THRESLOWER, 1);
+        grid_.ApplyStatus(key.YORIGN, key.XORIGN, key.YORIGN + key.YSIZE - 1, key.XORIGN + key.XSIZE - 1,
+                          grid::NS_MASK, grid::NS_MASK, grid::OP_ASSIGN);
+    }
+}
+
+bool ConnectionStartup::InitialiseConnection() {
+    protocol_.ReadInformationBlock();
+    AreaPair areas = areas_.Get();
+    PanelAreas panel(protocol_);
+    SignalLimits limits(protocol_);
+    panel.ReadTouchArea(areas.touch);  // a failed read leaves the previous values
+    limits.ReadTouchLimits(areas.touch);
+    panel.ReadKeyArea(areas.key);
+    limits.ReadKeyLimits(areas.key);
+    areas_.Set(areas);
+
+    const auto device = protocol_.Device();
+    ControllerMatrix matrix;
+    if (device) matrix = {device->MatrixX(), device->MatrixY(), device->VersionByte()};
+    const AreaValidation check = ValidateAreaSettings(areas.touch, areas.key, matrix);
+    if (check.code != 0) {
+        view_.ConfigurationRefused(check.message + kFatalSuffix);
+        return false;
+    }
+
+    ShapeGrid(areas);
+    if (device) view_.ConnectionReady(*device);
+
+    const StationSettings settings = LoadStationSettings(store_);
+    const PlacementSettings placement = LoadPlacementSettings(store_);
+    grid_.SetScreenLimits(ToGridScreenLimits(settings.screenLimits));
+    view_.SettingsLoaded(settings, placement);
+    view_.RepaintGrid();
+    return true;
+}
+
+}  // namespace zx

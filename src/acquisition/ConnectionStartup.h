@@ -1,0 +1,66 @@
+#pragma once
+// What happens when a controller has been opened: the device-initialisation thread reads the
+// controller's identity and areas, checks them, shapes the grid after them and loads the
+// station settings; the grid-reset thread then clears the banner and starts acquisition.
+// Each kind of thread runs once at a time; a start while one of its kind runs does nothing.
+
+#include <boost/thread/thread.hpp>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "acquisition/AreaRecords.h"
+#include "acquisition/StartupView.h"
+#include "grid/ColorGrid.h"
+#include "params/CRegEditClass.h"
+
+namespace zx {
+
+class ObjectProtocol;
+
+class ConnectionStartup {
+public:
+    static constexpr std::chrono::milliseconds kSettleDelay{200};
+    static constexpr const char* kFatalSuffix = ",本程序即将退出！";
+
+    ConnectionStartup(ObjectProtocol& protocol, grid::CColorGrid& grid, AreaRecords& areas,
+                      const CRegEditClass& store, StartupView& view, std::function<void()> startAcquisition);
+    ~ConnectionStartup();
+    ConnectionStartup(const ConnectionStartup&) = delete;
+    ConnectionStartup& operator=(const ConnectionStartup&) = delete;
+
+    // Starts the device-initialisation thread (which starts the grid-reset thread).
+    void Start();
+    // The controller connection initialisation, on the calling thread: true when the
+    // configuration passed its check (false: the view has been told).
+    bool InitialiseConnection();
+    // Waits for the chain to finish.
+    void Join();
+
+    // The used extent of one axis: the end (origin + size, in 8 bits) of the enabled areas.
+    static int UsedExtent(bool touchEnabled, int touchOrigin, int touchSize, bool keyEnabled, int keyOrigin,
+                          int keySize);
+
+private:
+    void DeviceInitialisation();
+    void GridReset();
+    void ShapeGrid(const AreaPair& areas);
+    static void StartThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle, std::function<void()> body);
+    static void JoinThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle);
+
+    ObjectProtocol& protocol_;
+    grid::CColorGrid& grid_;
+    AreaRecords& areas_;
+    const CRegEditClass& store_;
+    StartupView& view_;
+    std::function<void()> startAcquisition_;
+
+    std::mutex deviceInitMutex_;
+    std::unique_ptr<boost::thread> deviceInit_;
+    std::mutex gridResetMutex_;
+    std::unique_ptr<boost::thread> gridReset_;
+};
+
+}  // namespace zx

@@ -1,0 +1,126 @@
+#include "acquisition/FrameStep.h"
+
+#include <array>
+#include <cstdlib>
+#include <thread>
+
+#include "device/controller/FrameRequest.h"
+#include "device/controller/ObjectProtocol.h"
+#include "device/controller/PinFaultSelfTest.h"
+#include "device/controller/UsbTransport.h"
+
+namespace zx {
+
+namespace {
+constexpr int kStreamYLines = 52;
+constexpr int kStreamValues = 1664;
+}  // namespace
+
+FrameStep::FrameStep(ObjectProtocol& protocol, grid::CColorGrid& grid, AreaRecords& areas)
+    : protocol_(protocol), grid_(grid), areas_(areas) {}
+
+std::string FrameStep::StatisticsText() const {
+    std::lock_guard lock(textMutex_);
+    return statisticsText_;
+}
+
+// Rows are Y lines, columns X lines; the stream holds X line c, Y line r at c × 52 + r.
+void FrameStep::BuildMatrix(const std::uint8_t* stream, grid::IntMatrix& matrix, bool difference) {
+    const int rows = grid::Rows(matrix);
+    const int columns = grid::Cols(matrix);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const int element = c * kStreamYLines + r;
+            const bool inStream = r < kStreamYLines && element < kStreamValues;
+            const std::int32_t v = inStream ? stream[2 * element] | (stream[2 * element + 1] << 8) : 0;
+            const bool inReference = r < DifferenceReference::kStride && c < DifferenceReference::kStride;
+            if (!difference) {
+                matrix[r][c] = v;
+                if (inReference) reference_.Set(r, c, v);
+            } else {
+                matrix[r][c] = inReference ? std::abs(reference_.At(r, c) - v) : v;
+            }
+        }
+    }
+}
+
+void FrameStep::MarkShorts(int selfTestResult) {
+    grid_.ApplyStatusAll(grid::NS_SHORT_ANY, grid::OP_CLEAR);
+    if (selfTestResult == 0) {
+        grid_.ForgetShorts();
+        return;
+    }
+    // Any failure marks with what the last self-test message left, as a failed test does.
+    const PinFaultResult fault = LastPinFault();
+    grid_.MarkShorts(fault.xLine, fault.yLine, fault.kind);
+}
+
+void FrameStep::Run() {
+    std::lock_guard frame(frameLock_);
+    const bool difference = differenceMode_;
+
+    // A failed request delivers a frame of zeros; the result is not examined.
+    std::array<std::uint8_t, UsbTransport::kFrameBytes> stream{};
+    RequestFrame(protocol_, kFrameCode, stream);
+    // The self test is controller traffic only; running it before the grid is locked keeps
+    // the grid free for painting while the controller answers. The marks are applied below.
+    const int selfTest = PinFaultSelfTest(protocol_).Run();
+
+    const AreaPair areas = areas_.Get();
+    std::string verdict;
+    std::int32_t max = -1, min = -1, average = -1;
+    {
+        const auto guard = grid_.Lock();  // a paint sees a whole frame: judged and marked
+        if (difference) {
+            grid_.ChangeCheckMask(0, grid::CHK_ALL);
+            grid_.ChangeResultFlags(0, grid::RF_ACTIVE);
+        } else {
+            grid_.ChangeCheckMask(grid::CHK_ALL, 0);
+            grid_.ChangeResultFlags(grid::RF_ACTIVE, 0);
+        }
+        grid::IntMatrix matrix = grid::MakeIntMatrix(grid_.YCount(), grid_.XCount());
+        BuildMatrix(stream.data(), matrix, difference);
+        grid_.SetPanelThresholds(areas.touch.THRESLOWER, areas.touch.THRESUPPER);
+        if (areas.key.ENABLE) grid_.SetKeyThresholds(areas.key.THRESLOWER, areas.key.THRESUPPER);
+        grid_.EvaluateFrame(matrix);
+        MarkShorts(selfTest);
+        // The verdict step runs once per judged frame, so the counters count frames.
+        verdict = grid_.UpdateVerdict();
+        {
+            std::lock_guard text(textMutex_);
+            statisticsText_ = grid_.GetStatisticText();
+        }
+        grid_.GetAreaStats(max, min, average, 0);
+    }
+    std::this_thread::sleep_for(kSettleWait);
+    if (repaint_) repaint_();
+    placementValue_ = average;
+    ++frames_;
+    AnnounceChanges(verdict);
+    if (reporter_ != nullptr) reporter_->ReportFrame(average);
+}
+
+void FrameStep::AnnounceChanges(const std::string& verdict) {
+    if (events_ == nullptr) return;
+    if (!verdictAnnounced_ || verdict != lastVerdict_) {
+        events_->Emit(MakeEvent("verdict", {{"word", verdict},
+                                            {"pass", grid_.GetPassCounter()},
+                                            {"fail", grid_.GetFailCounter()},
+                                            {"frame", frames_.load()}}));
+        lastVerdict_ = verdict;
+        verdictAnnounced_ = true;
+    }
+    const std::uint32_t flags = grid_.GetResultFlags() & (grid::RF_SHORT_MARKED | grid::RF_SHORT_UNSHOWN);
+    const PinFaultResult fault = flags != 0 ? LastPinFault() : PinFaultResult{};
+    if (flags != lastShortFlags_ || fault != lastShort_) {
+        events_->Emit(MakeEvent("shorts", {{"kind", fault.kind},
+                                           {"x", static_cast<int>(fault.xLine) - 1},
+                                           {"y", static_cast<int>(fault.yLine) - 1},
+                                           {"marked", (flags & grid::RF_SHORT_MARKED) != 0},
+                                           {"unshown", (flags & grid::RF_SHORT_UNSHOWN) != 0}}));
+        lastShortFlags_ = flags;
+        lastShort_ = fault;
+    }
+}
+
+}  // namespace zx

@@ -1,0 +1,47 @@
+#include "acquisition/Station.h"
+
+#include "device/controller/ControllerUsbIds.h"
+
+namespace zx {
+
+Station::Station(UsbBackend& usb, std::shared_ptr<HidBackend> hid, CRegEditClass store, StartupView& view,
+                 TransportListener* transportListener)
+    : store_(std::move(store)),
+      transport_(usb, transportListener),
+      protocol_(transport_),
+      bridge_(std::move(hid)),
+      step_(protocol_, grid_, areas_),
+      acquisition_([this] { step_.Run(); }),
+      startup_(protocol_, grid_, areas_, store_, view, [this] { acquisition_.Start(); }) {}
+
+Station::~Station() { Shutdown(); }
+
+int Station::OpenController() {
+    const int result = transport_.Open(kMaxTouchVendorId, kMaxTouchProductId, kMaxTouchManufacturer,
+                                       kMaxTouchProduct);
+    if (result == 0) startup_.Start();
+    return result;
+}
+
+int Station::OpenBridge() {
+    const int result = bridge_.open();
+    if (result == 0) bridge_.loadSettings();
+    return result;
+}
+
+std::string Station::RestartAcquisition() {
+    transport_.SignalResponse();
+    if (!transport_.WaitResponse(kRestartWait)) return kRestartTimeout;
+    acquisition_.Start();
+    return {};
+}
+
+void Station::Shutdown() {
+    startup_.Join();
+    acquisition_.Stop();
+    acquisition_.JoinAll();
+    transport_.Close();
+    bridge_.close();
+}
+
+}  // namespace zx

@@ -1,0 +1,71 @@
+#pragma once
+// The station without its window: the controller link and its object protocol, the tester
+// bridge, the grid, the area records, the connection start-up and the acquisition loop, wired
+// the way every run mode that tests panels needs them (the main window and headless mode).
+
+#include <memory>
+
+#include "acquisition/AcquisitionLoop.h"
+#include "acquisition/AreaRecords.h"
+#include "acquisition/ConnectionStartup.h"
+#include "acquisition/FrameStep.h"
+#include "device/backend/HidBackend.h"
+#include "device/backend/UsbBackend.h"
+#include "device/bridge/CUSBChannel.h"
+#include "device/controller/ObjectProtocol.h"
+#include "device/controller/UsbTransport.h"
+#include "grid/ColorGrid.h"
+#include "params/CRegEditClass.h"
+
+namespace zx {
+
+class Station {
+public:
+    static constexpr std::chrono::milliseconds kRestartWait{5000};
+    static constexpr const char* kRestartTimeout = "超时！";
+
+    Station(UsbBackend& usb, std::shared_ptr<HidBackend> hid, CRegEditClass store, StartupView& view,
+            TransportListener* transportListener = nullptr);
+    ~Station();
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    // Opens the controller link; on success the connection start-up runs by itself and ends by
+    // starting acquisition.
+    int OpenController();
+    // Opens the bridge and loads its settings block (the output options).
+    int OpenBridge();
+
+    void StartAcquisition() { acquisition_.Start(); }
+    int StopAcquisition() { return acquisition_.Stop(); }
+    // Releases a request that might still wait, then starts acquisition; the text of the
+    // message to show when that fails, empty on success. (The wait can only time out here, so
+    // the "未知错误！" of other wait failures cannot occur.)
+    std::string RestartAcquisition();
+
+    // Stops everything and waits for every thread before the station's data goes away.
+    void Shutdown();
+
+    UsbTransport& Transport() { return transport_; }
+    ObjectProtocol& Protocol() { return protocol_; }
+    CUSBChannel& Bridge() { return bridge_; }
+    grid::CColorGrid& Grid() { return grid_; }
+    AreaRecords& Areas() { return areas_; }
+    FrameStep& Step() { return step_; }
+    AcquisitionLoop& Acquisition() { return acquisition_; }
+    ConnectionStartup& Startup() { return startup_; }
+    const CRegEditClass& Store() const { return store_; }
+
+private:
+    CRegEditClass store_;
+    UsbTransport transport_;
+    ObjectProtocol protocol_;
+    CUSBChannel bridge_;
+    grid::CColorGrid grid_;
+    AreaRecords areas_;
+    FrameStep step_;
+    AcquisitionLoop acquisition_;
+    ConnectionStartup startup_;
+};
+
+}  // namespace zx

@@ -1,0 +1,107 @@
+#include "app/SimulatedDevices.h"
+
+#include <QStandardPaths>
+#include <stdexcept>
+
+#include "device/backend/SimHidBackend.h"
+#include "sim/scenario/ScenarioPanel.h"
+
+namespace zx {
+
+namespace {
+
+constexpr std::uint8_t kTouchScreen = 9;
+constexpr std::uint8_t kKeyArray = 15;
+constexpr std::uint8_t kSelfTest = 25;
+constexpr std::uint8_t kPinFaultTest = 0x12;
+constexpr std::uint8_t kPinFaultFound = 0x12;
+
+void WriteArea(sim::ControllerRegisterMap& registers, std::uint8_t type, const sim::ScenarioArea& area,
+               std::uint8_t enableBits) {
+    const std::uint16_t address = registers.address(type);
+    if (address == 0) return;
+    const std::array<std::uint8_t, 8> block{
+        static_cast<std::uint8_t>(area.enable ? enableBits : 0), static_cast<std::uint8_t>(area.xOrigin),
+        static_cast<std::uint8_t>(area.yOrigin),                 static_cast<std::uint8_t>(area.xSize),
+        static_cast<std::uint8_t>(area.ySize),                   0,
+        static_cast<std::uint8_t>(area.gain),                    255};
+    registers.write(address, block);
+}
+
+// The signal-limit entry of instance 0 of a touch object: T25 + 2 + 4 × entry index.
+void WriteLimits(sim::ControllerRegisterMap& registers, int entry, const sim::ScenarioArea& area) {
+    const sim::ObjectSpec* selfTest = registers.find(kSelfTest);
+    const std::size_t offset = 2 + 4 * static_cast<std::size_t>(entry);
+    if (selfTest == nullptr || offset + 4 > selfTest->size) return;
+    const std::array<std::uint8_t, 4> limits{
+        static_cast<std::uint8_t>(area.upper & 0xFF), static_cast<std::uint8_t>((area.upper >> 8) & 0xFF),
+        static_cast<std::uint8_t>(area.lower & 0xFF), static_cast<std::uint8_t>((area.lower >> 8) & 0xFF)};
+    registers.write(static_cast<std::uint16_t>(selfTest->address + offset), limits);
+}
+
+int EntryOf(const sim::ControllerRegisterMap& registers, std::uint8_t type) {
+    // Entries run over all instances of T9, T100, T52, T15, T23 in that order.
+    int entry = 0;
+    for (std::uint8_t t : {std::uint8_t{9}, std::uint8_t{100}, std::uint8_t{52}, std::uint8_t{15}, std::uint8_t{23}}) {
+        if (t == type) return entry;
+        if (const sim::ObjectSpec* o = registers.find(t)) entry += o->instances;
+    }
+    return entry;
+}
+
+}  // namespace
+
+std::filesystem::path SimulatedDevices::DefaultRunFolder() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return std::filesystem::path(data.toStdString()) / "Zentrix2" / "simulation";
+}
+
+SimulatedDevices::SimulatedDevices(const sim::Scenario& scenario, std::filesystem::path runFolder)
+    : scenario_(scenario),
+      runFolder_(std::move(runFolder)),
+      controller_(std::make_shared<sim::VirtualController>(scenario.identity)),
+      bridge_(std::make_shared<sim::VirtualBridge>(runFolder_ / "bridge.json")),
+      usb_(controller_),
+      hid_(std::make_shared<SimHidBackend>(std::vector<std::shared_ptr<sim::VirtualBridge>>{bridge_})) {
+    std::error_code error;
+    std::filesystem::create_directories(runFolder_, error);
+    if (error) throw std::runtime_error("cannot create the simulation folder " + runFolder_.string() + ": " + error.message());
+
+    controller_->setReportInterval(std::chrono::microseconds(scenario.reportIntervalUs));
+    controller_->configure([&](sim::ControllerRegisterMap& registers) {
+        WriteArea(registers, kTouchScreen, scenario.touch, 0x83);
+        WriteArea(registers, kKeyArray, scenario.keys, 0x01);
+        WriteLimits(registers, EntryOf(registers, kTouchScreen), scenario.touch);
+        WriteLimits(registers, EntryOf(registers, kKeyArray), scenario.keys);
+        if (scenario.corruptCrc) registers.corruptCrc();
+    });
+    if (scenario.shortedLine) {
+        const sim::ShortedLine& line = *scenario.shortedLine;
+        controller_->setSelfTestAnswer(kPinFaultTest, {kPinFaultFound, static_cast<std::uint8_t>(line.kind),
+                                                       static_cast<std::uint8_t>(line.x + 1),
+                                                       static_cast<std::uint8_t>(line.y + 1)});
+    }
+    auto panel = std::make_shared<sim::ScenarioPanel>(scenario);
+    controller_->panel().setSource([panel] { return panel->Frame(sim::ScenarioPanel::Clock::now()); });
+    bridge_->setPresent(scenario.bridgePresent);
+}
+
+QString SimulatedDevices::StoreFile() const {
+    return QString::fromStdString((runFolder_ / "Zentrix2.ini").string());
+}
+
+void SimulatedDevices::ApplySettings(const CRegEditClass& store) const {
+    for (const auto& [key, values] : scenario_.settings.items()) {
+        std::string path = "Software\\Zentrx2\\" + key;
+        for (char& c : path) c = c == '/' ? '\\' : c;
+        for (const auto& [name, value] : values.items()) {
+            if (value.is_number_integer()) {
+                store.WriteDword(path, name, value.get<std::int32_t>());
+            } else if (value.is_string()) {
+                store.WriteString(path, name, value.get<std::string>());
+            }
+        }
+    }
+}
+
+}  // namespace zx

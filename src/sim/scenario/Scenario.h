@@ -1,0 +1,72 @@
+#pragma once
+// A simulated run as a scenario file describes it (JSON; docs/simulator.md lists the keys):
+// the controller's identity and configuration, the panel's readings over time (baseline and
+// noise, node defects, product placed and removed), a shorted line, the timing model, the
+// bridge, and the station settings the run starts with.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/ControllerRegisterMap.h"
+
+namespace zx::sim {
+
+struct ScenarioArea {
+    bool enable = true;
+    int xOrigin = 0;
+    int yOrigin = 0;
+    int xSize = 0;
+    int ySize = 0;
+    int gain = 32;
+    int upper = 0;
+    int lower = 0;
+};
+
+struct NodeDefect {
+    enum class Kind { Low, High, Zero };
+    int x = 0;
+    int y = 0;
+    Kind kind = Kind::Low;
+    int value = 0;  // the reading of a low or high node
+};
+
+// A line the controller's pin-fault self test reports: kind 1 (V), 2 (G) or 3 (S).
+struct ShortedLine {
+    int kind = 2;
+    int x = -1;  // X line, −1 none
+    int y = -1;  // Y line, −1 none
+};
+
+struct Scenario {
+    std::string name = "default";
+    ControllerIdentity identity;
+    ScenarioArea touch{true, 0, 0, 32, 52, 32, 33000, 27000};
+    ScenarioArea keys{false, 0, 0, 0, 0, 32, 0, 0};
+    bool corruptCrc = false;
+
+    int baseline = 30000;    // reading of a node under a placed product
+    int noise = 80;          // ± around it
+    int emptyLevel = 3000;   // reading with no product on the fixture
+    unsigned seed = 1;
+    int presentMs = 0;       // placement cycle: present for presentMs, then absent for absentMs;
+    int absentMs = 0;        // absentMs 0 = the product stays
+    std::vector<NodeDefect> defects;
+    std::optional<ShortedLine> shortedLine;
+
+    int reportIntervalUs = 1000;
+    bool bridgePresent = true;
+    // Station settings written to the simulation's own store before it starts:
+    // {"OutPutSetting": {"Trigger": 28000}, "ScannerSetting": {"ConnectType": 0}, ...}.
+    nlohmann::json settings = nlohmann::json::object();
+};
+
+// Throws std::runtime_error with the file name and the reason for a file that cannot be
+// read or does not describe a scenario.
+Scenario LoadScenario(const std::filesystem::path& file);
+Scenario ParseScenario(const nlohmann::json& document);
+
+}  // namespace zx::sim

@@ -1,0 +1,35 @@
+#include "sim/scenario/ScenarioPanel.h"
+
+#include <algorithm>
+
+namespace zx::sim {
+
+ScenarioPanel::ScenarioPanel(const Scenario& scenario, Clock::time_point start)
+    : scenario_(scenario), start_(start), random_(scenario.seed) {}
+
+bool ScenarioPanel::ProductPresent(Clock::time_point now) const {
+    if (scenario_.absentMs <= 0) return true;
+    const auto cycle = scenario_.presentMs + scenario_.absentMs;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count();
+    return elapsed % cycle < scenario_.presentMs;
+}
+
+StreamFrame ScenarioPanel::Frame(Clock::time_point now) {
+    const bool present = ProductPresent(now);
+    const int level = present ? scenario_.baseline : scenario_.emptyLevel;
+    const unsigned span = 2u * static_cast<unsigned>(scenario_.noise) + 1u;
+    StreamFrame frame{};
+    for (auto& value : frame) {
+        const int spread = static_cast<int>(random_() % span) - scenario_.noise;
+        value = static_cast<std::uint16_t>(std::clamp(level + spread, 0, 0xFFFF));
+    }
+    if (!present) return frame;
+    for (const NodeDefect& d : scenario_.defects) {
+        if (d.x < 0 || d.x >= kStreamXLines || d.y < 0 || d.y >= kStreamYLines) continue;
+        auto& value = frame[static_cast<std::size_t>(d.x * kStreamYLines + d.y)];
+        value = d.kind == NodeDefect::Kind::Zero ? 0 : static_cast<std::uint16_t>(std::clamp(d.value, 0, 0xFFFF));
+    }
+    return frame;
+}
+
+}  // namespace zx::sim

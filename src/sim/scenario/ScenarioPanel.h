@@ -1,0 +1,28 @@
+#pragma once
+// The panel of a scenario over time: the product lies on the fixture for presentMs, then the
+// fixture is empty for absentMs, and so on. A placed product reads baseline ± noise with its
+// node defects; an empty fixture reads the empty level ± noise.
+
+#include <chrono>
+#include <random>
+
+#include "sim/PanelModel.h"
+#include "sim/scenario/Scenario.h"
+
+namespace zx::sim {
+
+class ScenarioPanel {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit ScenarioPanel(const Scenario& scenario, Clock::time_point start = Clock::now());
+    bool ProductPresent(Clock::time_point now) const;
+    StreamFrame Frame(Clock::time_point now);
+
+private:
+    Scenario scenario_;
+    Clock::time_point start_;
+    std::minstd_rand random_;
+};
+
+}  // namespace zx::sim
