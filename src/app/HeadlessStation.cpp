@@ -8,9 +8,7 @@
 
 #include "acquisition/Station.h"
 #include "app/JsonLineEvents.h"
-#include "app/SimulatedDevices.h"
-#include "device/backend/HidapiBackend.h"
-#include "device/backend/LibusbBackend.h"
+#include "app/StationDevices.h"
 #include "device/controller/ControllerDevice.h"
 
 namespace zx {
@@ -46,48 +44,20 @@ private:
     std::atomic<bool> refused_{false};
 };
 
-struct Devices {
-    std::unique_ptr<SimulatedDevices> simulated;
-    std::unique_ptr<UsbBackend> usb;
-    std::shared_ptr<HidBackend> hid;
-    QString storeFile;
-};
-
-Devices MakeDevices(const StartupOptions& options) {
-    Devices devices;
-    if (!options.simulate) {
-        devices.usb = std::make_unique<LibusbBackend>();
-        devices.hid = std::make_shared<HidapiBackend>();
-        devices.storeFile = CRegEditClass::DefaultStoreFile();
-        return devices;
-    }
-    const sim::Scenario scenario =
-        options.scenarioFile.isEmpty() ? sim::Scenario{} : sim::LoadScenario(options.scenarioFile.toStdString());
-    const std::filesystem::path folder = options.simulationFolder.isEmpty()
-                                             ? SimulatedDevices::DefaultRunFolder()
-                                             : std::filesystem::path(options.simulationFolder.toStdString());
-    devices.simulated = std::make_unique<SimulatedDevices>(scenario, folder);
-    devices.hid = devices.simulated->Hid();
-    devices.storeFile = devices.simulated->StoreFile();
-    devices.simulated->ApplySettings(CRegEditClass(devices.storeFile));
-    return devices;
-}
-
 }  // namespace
 
 int RunHeadless(const StartupOptions& options, std::ostream& out) {
     JsonLineEvents events(out);
-    Devices devices;
+    std::unique_ptr<StationDevices> devices;
     try {
-        devices = MakeDevices(options);
+        devices = std::make_unique<StationDevices>(options);
     } catch (const std::exception& e) {
         events.Emit(MakeEvent("error", {{"message", e.what()}}));
         return 1;
     }
-    UsbBackend& usb = devices.simulated ? devices.simulated->Usb() : *devices.usb;
 
     HeadlessView view(events);
-    Station station(usb, devices.hid, CRegEditClass(devices.storeFile), view);
+    Station station(devices->Usb(), devices->Hid(), CRegEditClass(devices->StoreFile()), view);
     station.Step().SetEvents(&events);
 
     if (station.OpenBridge() != 0) {
