@@ -56,9 +56,9 @@ void ResultReporter::ReportFrame(std::int32_t placementValue) {
     TraceCounters(pass, fail, settings.placement.StableFrameCnt);
 
     if (placementValue < settings.placement.Trigger) {
+        AnnouncePlacement(false, placementValue);
         WriteOutput(0);
         placementRecorded_.store(false);
-        AnnouncePlacement(false, placementValue);
         return;
     }
     AnnouncePlacement(true, placementValue);
