@@ -1,0 +1,109 @@
+// The controller connection initialisation against the virtual controller: the areas it reads,
+// the check, and the grid it shapes.
+
+#include "acquisition/ConnectionStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "SimulatedStation.h"
+
+namespace zx {
+namespace {
+
+struct ShapeCase {
+    const char* name;
+    sim::ScenarioArea touch;
+    sim::ScenarioArea keys;
+    int rows;
+    int columns;
+    int groups;
+};
+
+class ConnectionShape : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ConnectionShape, GridFollowsTheControllerAreas) {
+    sim::Scenario scenario = test::FastScenario();
+    scenario.touch = GetParam().touch;
+    scenario.keys = GetParam().keys;
+    test::SimulatedStation s(scenario);
+    ASSERT_EQ(s.station.Transport().Open(0x03EB, 0x212C, "Atmel", "Atmel maXTouch Control"), 0);
+    ASSERT_TRUE(s.station.Startup().InitialiseConnection());
+
+    grid::CColorGrid& grid = s.station.Grid();
+    EXPECT_EQ(grid.YCount(), GetParam().rows);
+    EXPECT_EQ(grid.XCount(), GetParam().columns);
+    EXPECT_EQ(grid.GroupCount(), GetParam().groups);
+    const AreaPair areas = s.station.Areas().Get();
+    EXPECT_EQ(areas.touch.XORIGN, GetParam().touch.xOrigin);
+    EXPECT_EQ(areas.touch.YSIZE, GetParam().touch.ySize);
+    EXPECT_EQ(areas.touch.THRESUPPER, GetParam().touch.upper);
+    EXPECT_EQ(areas.touch.THRESLOWER, GetParam().touch.lower);
+    const auto calls = s.view.Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "ready:2.0.AB");
+    EXPECT_EQ(calls[1], "settings:28000");
+    EXPECT_EQ(calls[2], "repaint");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, ConnectionShape,
+    ::testing::Values(
+        ShapeCase{"WholeMatrix", {true, 0, 0, 32, 52, 32, 33000, 27000}, {false}, 52, 32, 0},
+        ShapeCase{"TouchPart", {true, 2, 3, 20, 40, 32, 33000, 27000}, {false}, 43, 22, 1},
+        ShapeCase{"TouchAndKeysBeyondIt", {true, 0, 0, 20, 40, 32, 33000, 27000}, {true, 0, 45, 8, 4, 32, 33000, 27000},
+                  49, 20, 2}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(ConnectionStartup, KeyNodesAreMasked) {
+    sim::Scenario scenario = test::FastScenario();
+    scenario.touch = {true, 0, 0, 20, 40, 32, 33000, 27000};
+    scenario.keys = {true, 0, 45, 8, 4, 32, 33000, 27000};
+    test::SimulatedStation s(scenario);
+    ASSERT_EQ(s.station.Transport().Open(0x03EB, 0x212C, "Atmel", "Atmel maXTouch Control"), 0);
+    ASSERT_TRUE(s.station.Startup().InitialiseConnection());
+    EXPECT_TRUE(s.station.Grid().GetStatus(45, 0) & grid::NS_MASK);
+    EXPECT_TRUE(s.station.Grid().GetStatus(48, 7) & grid::NS_MASK);
+    EXPECT_FALSE(s.station.Grid().GetStatus(48, 8) & grid::NS_MASK);
+    EXPECT_FALSE(s.station.Grid().GetStatus(44, 0) & grid::NS_MASK);
+}
+
+TEST(ConnectionStartup, RefusedConfigurationStopsTheChainWithTheMessage) {
+    sim::Scenario scenario = test::FastScenario();
+    scenario.touch = {true, 0, 0, 40, 52, 32, 33000, 27000};  // wider than the 32 X lines
+    test::SimulatedStation s(scenario);
+    ASSERT_EQ(s.station.OpenController(), 0);
+    ASSERT_TRUE(s.view.WaitFor("refused:"));
+    s.station.Startup().Join();
+    const auto calls = s.view.Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].ends_with(",本程序即将退出！")) << calls[0];
+    EXPECT_FALSE(s.station.Acquisition().HasThread());
+}
+
+TEST(ConnectionStartup, ChainEndsByStartingAcquisition) {
+    test::SimulatedStation s;
+    ASSERT_EQ(s.station.OpenController(), 0);
+    s.station.Startup().Start();  // a second start while the first chain runs does nothing
+    s.station.Startup().Join();
+    EXPECT_TRUE(s.station.Acquisition().HasThread());
+    const auto calls = s.view.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ready:2.0.AB"), 1);
+}
+
+TEST(ConnectionStartup, UsedExtentTakesTheEnabledAreasInEightBits) {
+    struct Case {
+        bool touch, key;
+        int touchOrigin, touchSize, keyOrigin, keySize, expected;
+    };
+    for (const Case& c : {Case{true, false, 2, 20, 0, 0, 22}, Case{false, true, 0, 0, 5, 4, 9},
+                          Case{true, true, 0, 20, 30, 2, 32}, Case{true, true, 0, 40, 30, 2, 40},
+                          Case{false, false, 3, 4, 5, 6, 0}, Case{true, false, 200, 100, 0, 0, 44}}) {
+        EXPECT_EQ(ConnectionStartup::UsedExtent(c.touch, c.touchOrigin, c.touchSize, c.key, c.keyOrigin, c.keySize),
+                  c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace zx
