@@ -81,6 +81,21 @@ void BM_EvaluateFrame_52x32_AllTests(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateFrame_52x32_AllTests)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
+// The same with the threshold test only and no screen limits: the floor of the node loop.
+void BM_EvaluateFrame_52x32_ThresholdOnly(benchmark::State& state) {
+    CColorGrid grid;
+    Configure(grid);
+    grid.SetTestMode(TM_THRESHOLD);
+    grid.SetScreenThresholdEnable(0);
+    const IntMatrix frames[2] = {NoisyFrame(1), NoisyFrame(2)};
+    int i = 0;
+    for (auto _ : state) {
+        grid.EvaluateFrame(frames[i ^= 1]);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_EvaluateFrame_52x32_ThresholdOnly)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
 // The acquisition step's grid side as one locked unit: flags, thresholds, EvaluateFrame,
 // short clearing and marking, statistics text, group-0 statistics for the placement value.
 void BM_AcquisitionGridStep_52x32(benchmark::State& state) {

@@ -85,6 +85,11 @@ void EvaluateNodes(GridData& data, const IntMatrix& frame) {
     const std::uint32_t mode = data.testMode;
     const bool threshold = (mode & TM_THRESHOLD) != 0;
     const bool sample = (mode & TM_SAMPLE) != 0;
+    // Locals, so that the stores to the nodes need not reload them.
+    const std::int32_t panelUpper = data.panelUpper;
+    const std::int32_t panelLower = data.panelLower;
+    const std::int32_t keyUpper = data.keyUpper;
+    const std::int32_t keyLower = data.keyLower;
     GroupLines panelLines;
     const bool adjacent = (mode & TM_ADJACENT) != 0 && !data.groups.empty() && data.groups[0].enabled &&
                           data.LinesOfGroup(0, panelLines);
@@ -125,12 +130,12 @@ void EvaluateNodes(GridData& data, const IntMatrix& frame) {
                 s &= ~NS_HIGH;
                 std::uint32_t high = 0;
                 if (panel) {
-                    if (threshold && data.panelUpper < v) high |= RF_PANEL_FAIL;
+                    if (threshold && panelUpper < v) high |= RF_PANEL_FAIL;
                     if (sample && upperLimit < v) high |= RF_PANEL_FAIL;
                     if (around.any && around.max > adj.hi) high |= RF_PANEL_FAIL;
                 }
                 if (key) {
-                    if (threshold && data.keyUpper < v) high |= RF_KEY_FAIL;
+                    if (threshold && keyUpper < v) high |= RF_KEY_FAIL;
                     if (sample && upperLimit < v) high |= RF_KEY_FAIL;
                 }
                 if (high) s |= NS_HIGH;
@@ -140,12 +145,12 @@ void EvaluateNodes(GridData& data, const IntMatrix& frame) {
                 s &= ~NS_LOW;
                 std::uint32_t low = 0;
                 if (panel) {
-                    if (threshold && v < data.panelLower) low |= RF_PANEL_FAIL;
+                    if (threshold && v < panelLower) low |= RF_PANEL_FAIL;
                     if (sample && v < lowerLimit) low |= RF_PANEL_FAIL;
                     if (around.any && around.min < adj.lo) low |= RF_PANEL_FAIL;
                 }
                 if (key) {
-                    if (threshold && v < data.keyLower) low |= RF_KEY_FAIL;
+                    if (threshold && v < keyLower) low |= RF_KEY_FAIL;
                     if (sample && v < lowerLimit) low |= RF_KEY_FAIL;
                 }
                 if (low) s |= NS_LOW;

@@ -141,6 +141,16 @@ TEST_F(AdjacentGrid, ComparesWithTheReadingsOfTheSameFrame) {
         for (int x = 0; x < 2; ++x) EXPECT_EQ(Marks(y, x), 0u) << y << "," << x;
 }
 
+TEST_F(AdjacentGrid, NodesOutsideASmallerFrameCountWithTheirOldReadings) {
+    Build(2, 2);
+    grid.EvaluateFrame(Frame({{200, 200}, {200, 300}}));
+    grid.EvaluateFrame(Frame({{200}}));  // only (0, 0) is judged; its neighbours keep 200
+    EXPECT_EQ(Marks(0, 0), 0u);
+    EXPECT_EQ(Marks(1, 1), NS_LOW);  // not judged again: its mark of the frame before stays
+    grid.EvaluateFrame(Frame({{180}}));          // neighbours at 200 > hi 198 of the 180 node
+    EXPECT_EQ(Marks(0, 0), NS_HIGH);
+}
+
 TEST_F(AdjacentGrid, CornerComparesTwoNeighboursEdgeThree) {
     Build(3, 3);
     // Node (0, 0) is the top-left corner: neighbours (1, 0) and (0, 1) only; (1, 1) is not one.
