@@ -1,5 +1,23 @@
 #include "app/CZentrix2Dlg.h"
 
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include "acquisition/Station.h"
+#include "app/CColorGridWidget.h"
+#include "app/CStatusBarEx.h"
+#include "app/CommandIds.h"
+#include "app/QtOperatorMessages.h"
+#include "app/StationDevices.h"
+#include "app/StationMenus.h"
+#include "records/AlsaTone.h"
+#include "records/FrameCapture.h"
+#include "records/RecordLog.h"
+#include "records/ResultReporter.h"
+
 namespace zx {
 
 namespace {
@@ -7,16 +25,337 @@ namespace {
 constexpr int kRestoredWidth = 1024;  // the size the window takes when the operator un-maximises it
 constexpr int kRestoredHeight = 768;
 
+constexpr grid::Colour kWhite = 0xFFFFFF;
+constexpr grid::Colour kGrey = 0x808080;
+constexpr grid::Colour kGreen = 0x008000;
+constexpr grid::Colour kDarkRed = 0x000080;
+constexpr int kPaneState = 0;
+constexpr int kPaneStatistics = 1;
+constexpr int kPaneSystem = 2;
+constexpr int kStatisticsWidth = 400;
+constexpr int kStatisticsWideWidth = 600;  // while the screen limits are enabled
+
+const char* const kTitleConnected = "Zentrix2 - 设备已连接";
+const char* const kTitleDisconnected = "Zentrix2 - 设备未连接";
+const char* const kStateConnected = "设备已连接";
+const char* const kStateDisconnected = "设备未连接";
+const char* const kSystemName = "通用触摸屏测试系统";
+// A simulated panel must never pass for a real one: the mark goes wherever the operator looks.
+const char* const kSimulationMark = " [模拟]";
+const char* const kTitleSuffixGap = "        ";  // eight spaces before the statistics text
+const char* const kSaved = "保存成功！";
+const char* const kSaveFailed = "保存失败！";
+
 }  // namespace
 
 CZentrix2Dlg::CZentrix2Dlg(const StartupOptions& options, QWidget* parent)
-    : QDialog(parent), options_(options) {
+    : CZentrix2Dlg(options, nullptr, parent) {}
+
+CZentrix2Dlg::CZentrix2Dlg(const StartupOptions& options, OperatorMessages& messages, QWidget* parent)
+    : CZentrix2Dlg(options, &messages, parent) {}
+
+CZentrix2Dlg::CZentrix2Dlg(const StartupOptions& options, OperatorMessages* messages, QWidget* parent)
+    : QDialog(parent),
+      options_(options),
+      ownMessages_(messages == nullptr ? std::make_unique<QtOperatorMessages>() : nullptr),
+      messages_(messages == nullptr ? *ownMessages_ : *messages) {
     setObjectName(QStringLiteral("102"));
-    setWindowTitle(QStringLiteral("Zentrix2"));
+    setWindowTitle(options_.simulate ? QStringLiteral("Zentrix2") + QString::fromUtf8(kSimulationMark)
+                                     : QStringLiteral("Zentrix2"));
     // A resizable top-level window with minimise and maximise buttons, not a fixed dialog box.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     resize(kRestoredWidth, kRestoredHeight);
+    BuildWindow();
+    ConnectCommands();
+    ShowDisconnected();
+}
+
+CZentrix2Dlg::~CZentrix2Dlg() {
+    ShutdownStation();
+    grid_->SetGrid(nullptr);
+}
+
+void CZentrix2Dlg::BuildWindow() {
+    menus_ = std::make_unique<StationMenus>(this);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    grid_ = new CColorGridWidget(client_);
+    statusBar_ = new CStatusBarEx({160, kStatisticsWidth, -1}, client_);
+    client_->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menus_->Bar());
+    layout->addWidget(client_);
+}
+
+void CZentrix2Dlg::ConnectCommands() {
+    using namespace command;
+    connect(menus_->Edit(), &QMenu::aboutToShow, this, &CZentrix2Dlg::UpdateEditMenu);
+    connect(menus_->GridContext(), &QMenu::aboutToShow, this, &CZentrix2Dlg::UpdateContextMenu);
+    const auto on = [this](int id, auto slot) { connect(menus_->Action(id), &QAction::triggered, this, slot); };
+    on(kBuzzerEnable, [this] {
+        if (station_) station_->Bridge().toggleEnabledOutput();
+    });
+    on(kBuzzerInvert, [this] {
+        if (station_) station_->Bridge().toggleInvertedOutput();
+    });
+    on(kNumberFromOne, [this] { ToggleNumberingBase(); });
+    for (int style = 0; style < 4; ++style) on(kStyleColour + style, [this, style] { SetDisplayStyle(style); });
+    on(kDifferenceMode, [this] { ToggleDifferenceMode(); });
+    on(kCaptureFrame, [this] { CaptureFrame(); });
+    connect(grid_, &CColorGridWidget::contextMenuRequested, this, [this](const QPoint& at) {
+        if (station_) menus_->GridContext()->popup(at);  // WM_GRID_MENU
+    });
+
+    const auto queued = Qt::QueuedConnection;
+    connect(&notices_, &StationNotices::configurationRefused, this, &CZentrix2Dlg::OnConfigurationRefused, queued);
+    connect(&notices_, &StationNotices::connectionReady, this, &CZentrix2Dlg::ShowConnected, queued);
+    connect(
+        &notices_, &StationNotices::screenLimitsEnabled, this,
+        [this](bool wide) { statusBar_->SetPaneWidth(kPaneStatistics, wide ? kStatisticsWideWidth : kStatisticsWidth); },
+        queued);
+    connect(
+        &notices_, &StationNotices::repaintRequested, this,
+        [this] {
+            notices_.RepaintHandled();
+            grid_->update();
+        },
+        queued);
+    connect(&notices_, &StationNotices::limitShow, this, &CZentrix2Dlg::OnLimitShow, queued);
+    connect(&notices_, &StationNotices::limitShow2, this, &CZentrix2Dlg::OnLimitShow2, queued);
+    connect(&notices_, &StationNotices::linkError, this, &CZentrix2Dlg::OnLinkError, queued);
+    connect(&notices_, &StationNotices::stationError, this, &CZentrix2Dlg::OnStationError, queued);
+}
+
+// ---- window initialisation, layout, closing ------------------------------------------------
+
+void CZentrix2Dlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (initialised_) return;
+    initialised_ = true;
+    InitialiseStation();
+}
+
+void CZentrix2Dlg::InitialiseStation() {
+    try {
+        devices_ = std::make_unique<StationDevices>(options_);
+    } catch (const std::exception& e) {
+        // The window stays open, disconnected, so the operator can read the reason and close it.
+        SetConnectionTitle(false);
+        ShowMessage(OperatorMessage::Icon::Error, QString::fromUtf8(e.what()));
+        return;
+    }
+    station_ = std::make_unique<Station>(devices_->Usb(), devices_->Hid(), CRegEditClass(devices_->StoreFile()),
+                                         notices_, &notices_);
+    WireStation();
+    station_->OpenBridge();  // a missing bridge only silences the buzzer
+    if (station_->OpenController() == 0) {
+        SetConnectionTitle(true);  // the start-up chain reports "设备已连接" when the grid is shaped
+    } else {
+        SetConnectionTitle(false);
+        ShowDisconnected();
+    }
+}
+
+void CZentrix2Dlg::WireStation() {
+    tone_ = std::make_unique<AlsaTone>();
+    recordLog_ = std::make_unique<RecordLog>(station_->Grid(), station_->Store(), *tone_, &notices_);
+    recordLog_->SetBaseFolder(devices_->RecordFolder());
+    reporter_ = std::make_unique<ResultReporter>(station_->Grid(), station_->Bridge(), *recordLog_, scanBuffer_,
+                                                 &notices_);
+    notices_.SetSettingsHandler([this](const StationSettings& settings, const PlacementSettings& placement) {
+        recordLog_->ApplySettings(settings.scanner);
+        reporter_->ApplySettings(placement, settings.scanner.ConnectType);
+    });
+    station_->Step().SetReporter(reporter_.get());
+    station_->Step().SetRepaint([this] { notices_.RepaintGrid(); });
+    station_->Grid().SetListener(&notices_);
+    grid_->SetGrid(&station_->Grid());
+}
+
+void CZentrix2Dlg::ShutdownStation() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (station_) station_->Shutdown();
+}
+
+void CZentrix2Dlg::done(int result) {
+    ShutdownStation();
+    QDialog::done(result);
+}
+
+void CZentrix2Dlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Space:
+            event->accept();  // never closes the window
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+bool CZentrix2Dlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Resize) LayOutClient();
+    return QDialog::eventFilter(watched, event);
+}
+
+void CZentrix2Dlg::LayOutClient() {
+    const int cx = client_->width();
+    const int cy = client_->height();
+    grid_->setGeometry(0, 0, std::max(cx - 2, 0), std::max(cy - kStatusBarHeight, 0));
+    statusBar_->setGeometry(0, cy - kStatusBarHeight, cx, kStatusBarHeight);
+    statusBar_->update();
+}
+
+// ---- connection state, title and status bar -----------------------------------------------
+
+QString CZentrix2Dlg::BaseTitle() const {
+    QString title = QString::fromUtf8(connected_ ? kTitleConnected : kTitleDisconnected);
+    if (options_.simulate) title += QString::fromUtf8(kSimulationMark);
+    return title;
+}
+
+void CZentrix2Dlg::SetConnectionTitle(bool connected) {
+    connected_ = connected;
+    setWindowTitle(BaseTitle());
+}
+
+void CZentrix2Dlg::ShowConnected() {
+    statusBar_->SetPaneText(kPaneState, QString::fromUtf8(kStateConnected));
+    statusBar_->SetPaneAlignment(kPaneState, CStatusBarEx::kCentre);
+    statusBar_->SetPaneTextColour(kPaneState, kWhite);
+    statusBar_->SetPaneBackColour(kPaneState, kGreen);
+    statusBar_->SetPaneFillMode(kPaneState, CStatusBarEx::kSolid);
+    menus_->SetDeviceMenusEnabled(true);
+}
+
+void CZentrix2Dlg::ShowDisconnected() {
+    QString system = QString::fromUtf8(kSystemName);
+    if (options_.simulate) system += QString::fromUtf8(kSimulationMark);
+    const QString texts[] = {QString::fromUtf8(kStateDisconnected), QString(), system};
+    const int alignments[] = {CStatusBarEx::kCentre, CStatusBarEx::kCentre, CStatusBarEx::kRight};
+    for (int pane = 0; pane < 3; ++pane) {
+        statusBar_->SetPaneText(pane, texts[pane]);
+        statusBar_->SetPaneAlignment(pane, alignments[pane]);
+        statusBar_->SetPaneTextColour(pane, kWhite);
+        statusBar_->SetPaneBackColour(pane, kGrey);
+        statusBar_->SetPaneFillMode(pane, CStatusBarEx::kSolid);
+    }
+    menus_->SetDeviceMenusEnabled(false);
+}
+
+void CZentrix2Dlg::OnConfigurationRefused(const QString& message) {
+    ShowMessage(OperatorMessage::Icon::Error, message);
+    done(QDialog::Accepted);
+}
+
+// WM_GRID_LIMIT_SHOW: the statistics text in the title, or the plain title.
+void CZentrix2Dlg::OnLimitShow(int lParam) {
+    if (!station_) return;
+    setWindowTitle(lParam == 0 ? BaseTitle()
+                               : BaseTitle() + QString::fromUtf8(kTitleSuffixGap) +
+                                     QString::fromStdString(station_->Step().StatisticsText()));
+}
+
+// WM_GRID_LIMIT_SHOW2: the statistics text in pane 1, coloured by the verdict.
+void CZentrix2Dlg::OnLimitShow2(int lParam) {
+    if (lParam == 0 || !station_) return;
+    statusBar_->SetPaneText(kPaneStatistics, QString::fromStdString(station_->Step().StatisticsText()));
+    const std::string verdict = station_->Grid().GetVerdict();
+    if (verdict == "PASS" || verdict == "FAIL") {
+        statusBar_->SetPaneTextColour(kPaneStatistics, kWhite);
+        statusBar_->SetPaneBackColour(kPaneStatistics, verdict == "PASS" ? kGreen : kDarkRed);
+    }
+}
+
+// UM_LINK_ERROR: the controller link is gone; show it. Reconnecting is the replug countdown's.
+void CZentrix2Dlg::OnLinkError() {
+    if (station_) station_->Grid().SetNodesHidden(true);
+    SetConnectionTitle(false);
+    ShowDisconnected();
+    grid_->update();
+}
+
+void CZentrix2Dlg::OnStationError(const QString& message) { ShowMessage(OperatorMessage::Icon::Error, message); }
+
+void CZentrix2Dlg::ShowMessage(OperatorMessage::Icon icon, const QString& text) {
+    messages_.show({icon, std::nullopt, text, false});
+}
+
+// ---- menu commands -------------------------------------------------------------------------
+
+void CZentrix2Dlg::UpdateEditMenu() {
+    if (!station_) return;
+    const std::uint8_t options = station_->Bridge().outputOptions();
+    menus_->Action(command::kBuzzerEnable)->setChecked(options & 0x01);
+    menus_->Action(command::kBuzzerInvert)->setChecked(options & 0x02);
+    menus_->Action(command::kNumberFromOne)->setChecked(station_->Grid().GetNumberingBase() != 0);
+}
+
+void CZentrix2Dlg::UpdateContextMenu() {
+    if (!station_) return;
+    menus_->Action(command::kStyleColour + station_->Grid().GetDisplayStyle())->setChecked(true);
+    menus_->Action(command::kDifferenceMode)->setChecked(station_->Step().DifferenceMode());
+}
+
+void CZentrix2Dlg::SetDisplayStyle(int style) {
+    if (!station_) return;
+    station_->Grid().SetDisplayStyle(style);
+    grid_->update();
+}
+
+void CZentrix2Dlg::ToggleNumberingBase() {
+    if (!station_) return;
+    grid::CColorGrid& grid = station_->Grid();
+    grid.SetNumberingBase(1 - grid.GetNumberingBase());
+    grid_->update();
+}
+
+// Difference mode shows each node's distance from the last frame taken before it was turned on,
+// as text on white → red cells, and judges nothing.
+void CZentrix2Dlg::ToggleDifferenceMode() {
+    if (!station_) return;
+    const bool on = !station_->Step().DifferenceMode();
+    grid::CColorGrid& grid = station_->Grid();
+    {
+        const auto guard = grid.Lock();
+        grid.SetDisplayStyle(on ? grid::STYLE_TEXT : grid::STYLE_COLOUR);
+        const std::uint32_t mode = grid.GetTestMode();
+        grid.SetTestMode(on ? mode | grid::TM_DIFFERENCE : mode & ~grid::TM_DIFFERENCE);
+    }
+    station_->Step().SetDifferenceMode(on);
+    grid_->update();
+}
+
+void CZentrix2Dlg::CaptureFrame() {
+    if (!station_) return;
+    grid::CColorGrid& grid = station_->Grid();
+    const std::string text = [&grid] {
+        const auto guard = grid.Lock();  // readings and kinds of one frame
+        return FrameCaptureText(grid.GetRawMatrix(), grid.GetStatusMatrix(), grid.YCount(), grid.XCount());
+    }();
+
+    QFileDialog dialog(this, QString(), QString::fromStdString(devices_->RecordFolder().string()),
+                       QString::fromUtf8("数据文件(*.csv)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    if (text.empty()) return;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (const std::error_code error = AppendFrameCapture(path.toStdString(), text)) {
+        // Never "saved" for a file that was not written.
+        ShowMessage(OperatorMessage::Icon::Error, QString::fromUtf8(kSaveFailed) + QStringLiteral("\n") + path +
+                                                      QStringLiteral(": ") +
+                                                      QString::fromStdString(error.message()));
+        return;
+    }
+    ShowMessage(OperatorMessage::Icon::Information, QString::fromUtf8(kSaved));
 }
 
 }  // namespace zx

@@ -1,22 +1,110 @@
 #pragma once
-// The station's main test window.
+// The station's main test window: the live grid above the status bar, the menus, and the station
+// behind them (device links, connection start-up, acquisition, verdict outputs, records).
+//
+// The station is created when the window is first shown (the run modes that only construct the
+// window touch no device). Its threads talk to the window through StationNotices, queued. Closing
+// the window stops acquisition and joins every station thread before anything goes away.
 
 #include <QDialog>
+#include <memory>
 
+#include "app/OperatorMessages.h"
 #include "app/StartupOptions.h"
+#include "app/StationNotices.h"
+#include "records/ScanBuffer.h"
 
 namespace zx {
+
+class CColorGridWidget;
+class CStatusBarEx;
+class QtOperatorMessages;
+class RecordLog;
+class RecordTone;
+class ResultReporter;
+class Station;
+class StationDevices;
+class StationMenus;
 
 class CZentrix2Dlg final : public QDialog {
     Q_OBJECT
 
-  public:
+public:
+    static constexpr int kStatusBarHeight = 30;
+
     explicit CZentrix2Dlg(const StartupOptions& options, QWidget* parent = nullptr);
+    // Operator messages go to `messages` instead of message boxes.
+    CZentrix2Dlg(const StartupOptions& options, OperatorMessages& messages, QWidget* parent = nullptr);
+    ~CZentrix2Dlg() override;
 
     const StartupOptions& startupOptions() const { return options_; }
 
-  private:
+    // The title without the statistics suffix: connection state and, in a simulated run, its mark.
+    QString BaseTitle() const;
+
+    // The parts of the window, for tests and tools; the station is null before the window was
+    // shown and when its devices could not be created.
+    Station* GetStation() const { return station_.get(); }
+    StationDevices* Devices() const { return devices_.get(); }
+    CColorGridWidget* GridWidget() const { return grid_; }
+    CStatusBarEx* StatusBar() const { return statusBar_; }
+    QWidget* ClientArea() const { return client_; }
+    StationMenus& Menus() const { return *menus_; }
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CZentrix2Dlg(const StartupOptions& options, OperatorMessages* messages, QWidget* parent);
+    void BuildWindow();
+    void ConnectCommands();
+    void InitialiseStation();
+    void WireStation();
+    void ShutdownStation();
+    void LayOutClient();
+
+    void ShowConnected();
+    void ShowDisconnected();
+    void SetConnectionTitle(bool connected);
+    void OnConfigurationRefused(const QString& message);
+    void OnLimitShow(int lParam);
+    void OnLimitShow2(int lParam);
+    void OnLinkError();
+    void OnStationError(const QString& message);
+
+    void UpdateEditMenu();
+    void UpdateContextMenu();
+    void SetDisplayStyle(int style);
+    void ToggleNumberingBase();
+    void ToggleDifferenceMode();
+    void CaptureFrame();
+    void ShowMessage(OperatorMessage::Icon icon, const QString& text);
+
     StartupOptions options_;
+    std::unique_ptr<QtOperatorMessages> ownMessages_;
+    OperatorMessages& messages_;
+
+    std::unique_ptr<StationMenus> menus_;  // its menus and actions are children of the window
+    QWidget* client_ = nullptr;
+    CColorGridWidget* grid_ = nullptr;
+    CStatusBarEx* statusBar_ = nullptr;
+
+    bool initialised_ = false;
+    bool connected_ = false;
+    bool shutDown_ = false;
+
+    // Declared in the order they depend on each other; ShutdownStation() runs before any goes.
+    StationNotices notices_;
+    std::unique_ptr<StationDevices> devices_;
+    std::unique_ptr<RecordTone> tone_;
+    ScanBuffer scanBuffer_;
+    std::unique_ptr<Station> station_;
+    std::unique_ptr<RecordLog> recordLog_;
+    std::unique_ptr<ResultReporter> reporter_;
 };
 
 }  // namespace zx

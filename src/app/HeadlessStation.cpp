@@ -9,6 +9,7 @@
 #include "acquisition/Station.h"
 #include "app/JsonLineEvents.h"
 #include "app/StationDevices.h"
+#include "app/StationOutputs.h"
 #include "device/controller/ControllerDevice.h"
 
 namespace zx {
@@ -22,6 +23,7 @@ extern "C" void OnStopSignal(int signal) { g_signal = signal; }
 class HeadlessView : public StartupView {
 public:
     explicit HeadlessView(StationEvents& events) : events_(events) {}
+    void SetOutputs(StationOutputs* outputs) { outputs_ = outputs; }
 
     void ConfigurationRefused(const std::string& message) override {
         events_.Emit(MakeEvent("error", {{"message", message}}));
@@ -34,13 +36,16 @@ public:
                                              {"matrixX", device.MatrixX()},
                                              {"matrixY", device.MatrixY()}}));
     }
-    void SettingsLoaded(const StationSettings&, const PlacementSettings&) override {}
+    void SettingsLoaded(const StationSettings& settings, const PlacementSettings& placement) override {
+        if (outputs_ != nullptr) outputs_->ApplySettings(settings, placement);
+    }
     void RepaintGrid() override {}
 
     bool Refused() const { return refused_; }
 
 private:
     StationEvents& events_;
+    StationOutputs* outputs_ = nullptr;
     std::atomic<bool> refused_{false};
 };
 
@@ -59,6 +64,8 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     HeadlessView view(events);
     Station station(devices->Usb(), devices->Hid(), CRegEditClass(devices->StoreFile()), view);
     station.Step().SetEvents(&events);
+    StationOutputs outputs(station, devices->RecordFolder(), &events);
+    view.SetOutputs(&outputs);
 
     if (station.OpenBridge() != 0) {
         events.Emit(MakeEvent("error", {{"message", "tester bridge not found"}}));

@@ -1,0 +1,13 @@
+#pragma once
+// Command IDs of the main window's menus; the actions carry them as their object names.
+
+namespace zx::command {
+
+inline constexpr int kStyleColour = 32790;      // "彩色"; 32791 "单色", 32792 "文本", 32793 "背景"
+inline constexpr int kCaptureFrame = 32812;     // "抓取当前帧数据"
+inline constexpr int kNumberFromOne = 32839;    // "序号起始从1开始"
+inline constexpr int kDifferenceMode = 32863;   // "差值模式"
+inline constexpr int kBuzzerEnable = 32901;     // "蜂鸣器" → "使能"
+inline constexpr int kBuzzerInvert = 32902;     // "蜂鸣器" → "反转"
+
+}  // namespace zx::command

@@ -1,0 +1,51 @@
+#include "app/StationMenus.h"
+
+#include <QActionGroup>
+
+#include "app/CommandIds.h"
+
+namespace zx {
+
+namespace {
+const char* const kStyleTexts[] = {"彩色", "单色", "文本", "背景"};
+}  // namespace
+
+StationMenus::StationMenus(QWidget* owner)
+    : bar_(new QMenuBar(owner)),
+      edit_(new QMenu(QString::fromUtf8("编辑(&E）"), owner)),
+      context_(new QMenu(owner)) {
+    edit_->setObjectName(QStringLiteral("menuEdit"));
+    QMenu* buzzer = edit_->addMenu(QString::fromUtf8("蜂鸣器"));
+    Add(buzzer, command::kBuzzerEnable, "使能", true);
+    Add(buzzer, command::kBuzzerInvert, "反转", true);
+    edit_->addSeparator();
+    Add(edit_, command::kNumberFromOne, "序号起始从1开始", true);
+    bar_->addMenu(edit_);
+    deviceMenus_ = {edit_};
+
+    context_->setObjectName(QStringLiteral("130"));
+    QMenu* styles = context_->addMenu(QString::fromUtf8("显示风格"));
+    auto* group = new QActionGroup(styles);
+    for (int i = 0; i < 4; ++i) group->addAction(Add(styles, command::kStyleColour + i, kStyleTexts[i], true));
+    Add(context_, command::kCaptureFrame, "抓取当前帧数据", false);
+    Add(context_, command::kDifferenceMode, "差值模式", true);
+}
+
+QAction* StationMenus::Add(QMenu* menu, int id, const char* text, bool checkable) {
+    QAction* action = menu->addAction(QString::fromUtf8(text));
+    action->setObjectName(QString::number(id));
+    action->setCheckable(checkable);
+    actions_[id] = action;
+    return action;
+}
+
+void StationMenus::SetDeviceMenusEnabled(bool enabled) {
+    for (QMenu* menu : deviceMenus_) menu->menuAction()->setEnabled(enabled);
+}
+
+QAction* StationMenus::Action(int id) const {
+    const auto found = actions_.find(id);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+}  // namespace zx

@@ -1,0 +1,41 @@
+#pragma once
+// The main window's menus: the menu bar and the grid's context menu, built once, every action
+// named by its command ID. Checks and enabling are computed by the window when a menu opens.
+//
+// The lamp entries ("指示灯" → "使能" / "反转") have no function and no setting behind them, so
+// they are not shown: a check mark there would tell the operator something that is not true.
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <map>
+#include <vector>
+
+namespace zx {
+
+class StationMenus {
+public:
+    // Menus and actions are children of `owner`.
+    explicit StationMenus(QWidget* owner);
+
+    QMenuBar* Bar() const { return bar_; }
+    QMenu* Edit() const { return edit_; }
+    QMenu* GridContext() const { return context_; }
+    // The menus greyed while no controller is connected (File, Edit, Tools).
+    const std::vector<QMenu*>& DeviceMenus() const { return deviceMenus_; }
+    void SetDeviceMenusEnabled(bool enabled);
+
+    // nullptr for an ID no menu carries.
+    QAction* Action(int id) const;
+
+private:
+    QAction* Add(QMenu* menu, int id, const char* text, bool checkable);
+
+    QMenuBar* bar_;
+    QMenu* edit_;
+    QMenu* context_;
+    std::vector<QMenu*> deviceMenus_;
+    std::map<int, QAction*> actions_;
+};
+
+}  // namespace zx

@@ -1,0 +1,41 @@
+#pragma once
+// What a judged frame leads to: the buzzer output and the placement record request of the
+// result reporter, and the test record log with its tone. One per station window or headless
+// run; it is the frame step's reporter.
+
+#include <filesystem>
+
+#include "acquisition/FrameReporter.h"
+#include "acquisition/Station.h"
+#include "records/AlsaTone.h"
+#include "records/RecordLog.h"
+#include "records/ResultReporter.h"
+#include "records/ScanBuffer.h"
+
+namespace zx {
+
+class StationOutputs : public FrameReporter {
+public:
+    // Sets itself as the station's reporter; `events` may be null.
+    StationOutputs(Station& station, std::filesystem::path recordFolder, StationEvents* events);
+    ~StationOutputs() override;
+    StationOutputs(const StationOutputs&) = delete;
+    StationOutputs& operator=(const StationOutputs&) = delete;
+
+    // The settings as the connection start-up has just loaded them.
+    void ApplySettings(const StationSettings& settings, const PlacementSettings& placement);
+
+    void ReportFrame(std::int32_t placementValue) override;
+
+    RecordLog& Log() { return log_; }
+    ScanBuffer& Scans() { return scans_; }
+
+private:
+    Station& station_;
+    AlsaTone tone_;
+    RecordLog log_;
+    ScanBuffer scans_;
+    ResultReporter reporter_;
+};
+
+}  // namespace zx
