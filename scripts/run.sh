@@ -11,7 +11,9 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; t
   cat >&2 <<TXT
 zentrix2: no display found (DISPLAY and WAYLAND_DISPLAY are empty).
 Run the station on a virtual display instead:
-    xvfb-run -a -s "-screen 0 1600x1000x24" $0 $*
+    xvfb-run -a -s "-screen 0 1920x1080x24" $0 $*
+or without a window, with its events as JSON lines on standard output:
+    $build/src/app/zentrix2 --headless --simulate --seconds 10
 TXT
   exit 2
 fi
