@@ -14,7 +14,7 @@
 namespace zx {
 
 class AlsaTone : public RecordTone {
-public:
+  public:
     static constexpr unsigned kFrequencyHz = 1000;
     static constexpr std::chrono::milliseconds kDuration{100};
     static constexpr std::chrono::milliseconds kToneDeadline{500};
@@ -28,12 +28,12 @@ public:
 
     void Sound() override;
 
-private:
+  private:
     void Run();
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    int queued_ = 0;     // guarded by mutex_
+    int queued_ = 0;         // guarded by mutex_
     bool stopping_ = false;  // guarded by mutex_
     std::thread thread_;
 };

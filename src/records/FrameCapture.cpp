@@ -9,7 +9,8 @@ namespace zx {
 
 std::string FrameCaptureText(const grid::IntMatrix& raw, const grid::StatusMatrix& status, int frameYCount,
                              int frameXCount) {
-    const int rows = std::min({frameYCount, static_cast<int>(raw.shape()[0]), static_cast<int>(status.shape()[0])});
+    const int rows =
+        std::min({frameYCount, static_cast<int>(raw.shape()[0]), static_cast<int>(status.shape()[0])});
     const int columns =
         std::min({frameXCount, static_cast<int>(raw.shape()[1]), static_cast<int>(status.shape()[1])});
     std::string text;

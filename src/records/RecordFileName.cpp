@@ -28,8 +28,8 @@ std::string CleanScannerCode(std::string_view code) {
 
 std::string FileNameTimeText(const LocalTime& t) {
     char buffer[64];
-    const int n = std::snprintf(buffer, sizeof buffer, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
-                                t.minute, t.second);
+    const int n = std::snprintf(buffer, sizeof buffer, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day,
+                                t.hour, t.minute, t.second);
     return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 

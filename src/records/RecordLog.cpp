@@ -28,7 +28,8 @@ std::string WithoutLineBreaks(std::string_view code) {
 
 }  // namespace
 
-RecordLog::RecordLog(const grid::CColorGrid& grid, const CRegEditClass& store, RecordTone& tone, StationEvents* events)
+RecordLog::RecordLog(const grid::CColorGrid& grid, const CRegEditClass& store, RecordTone& tone,
+                     StationEvents* events)
     : grid_(grid), store_(store), tone_(tone), events_(events), clock_(&CurrentLocalTime) {}
 
 void RecordLog::ApplySettings(const ScannerSettings& settings) {
@@ -65,14 +66,16 @@ void RecordLog::RequestRecord(std::string_view scannerCode, std::uint32_t trigge
     std::lock_guard lock(mutex_);
     texts_.scannerCode = WithoutLineBreaks(scannerCode);
     const std::string verdict = grid_.GetVerdict();
-    if ((verdict == "PASS" && settings_.TestResultOnlyPass) || (verdict == "FAIL" && settings_.TestResultOnlyFail))
+    if ((verdict == "PASS" && settings_.TestResultOnlyPass) ||
+        (verdict == "FAIL" && settings_.TestResultOnlyFail))
         WriteRecord(verdict, trigger);
 }
 
 void RecordLog::RefreshTexts() {
     if (settings_.ConnectType == kConnectNone) return;
     if (settings_.TestResult) texts_.result = grid_.GetVerdict();
-    if (settings_.TestResultSummer) texts_.summary = grid::ModeSummaryText(grid_.GetTestMode(), shortLines_, texts_.summary);
+    if (settings_.TestResultSummer)
+        texts_.summary = grid::ModeSummaryText(grid_.GetTestMode(), shortLines_, texts_.summary);
     if (settings_.TestRawdata) texts_.rawData = grid_.GetRawDataText();
 }
 
@@ -80,8 +83,8 @@ void RecordLog::WriteRecord(const std::string& verdict, std::uint32_t trigger) {
     const LocalTime now = clock_();
     RefreshTexts();
     const std::string fileName = BuildRecordFileName(
-        settings_.FilenameFormatString,
-        RecordNameValues{settings_.CounterNum, settings_.ProductModel, texts_.scannerCode, texts_.result, now});
+        settings_.FilenameFormatString, RecordNameValues{settings_.CounterNum, settings_.ProductModel,
+                                                         texts_.scannerCode, texts_.result, now});
     const std::string bytes = ToRecordBytes(BuildRecordText(settings_, texts_, now));
 
     const std::optional<std::filesystem::path> path = RecordPath(now, fileName);
@@ -111,7 +114,8 @@ void RecordLog::WriteRecord(const std::string& verdict, std::uint32_t trigger) {
     }
 }
 
-std::optional<std::filesystem::path> RecordLog::RecordPath(const LocalTime& time, const std::string& fileName) const {
+std::optional<std::filesystem::path> RecordLog::RecordPath(const LocalTime& time,
+                                                           const std::string& fileName) const {
     if (settings_.FileRecoderType == kDailyFile) {
         const std::string folder = DateFolderName(time);
         return baseFolder_ / folder / (folder + "log.csv");

@@ -6,6 +6,8 @@
 //
 // Threads: a request is handled completely on the thread that sends it, serialised by the
 // log's own lock, so records never interleave and no sender waits on the window thread.
+// The log reads the grid while it holds its lock: never ask for a record while holding the
+// grid's lock (CColorGrid::Lock), or two senders could wait on each other.
 //
 // Texts: the result, summary and raw-data texts are kept between records; they are refreshed
 // from the grid only while a scanner connection is configured (type ≠ 255) and their section
@@ -36,14 +38,15 @@
 namespace zx {
 
 class RecordLog : public RecordRequester {
-public:
+  public:
     static constexpr std::int32_t kConnectNone = 255;
     static constexpr std::int32_t kDailyFile = 0;
     static constexpr std::int32_t kNamedFiles = 1;
 
     // `store` receives CounterNum after each record; `events` may be null. Everything passed
     // in must outlive the log.
-    RecordLog(const grid::CColorGrid& grid, const CRegEditClass& store, RecordTone& tone, StationEvents* events);
+    RecordLog(const grid::CColorGrid& grid, const CRegEditClass& store, RecordTone& tone,
+              StationEvents* events);
 
     // All record settings, the counter included. Safe from any thread; waits for a record
     // being written.
@@ -64,7 +67,7 @@ public:
 
     void RequestRecord(std::string_view scannerCode, std::uint32_t trigger) override;
 
-private:
+  private:
     void WriteRecord(const std::string& verdict, std::uint32_t trigger);
     void RefreshTexts();
     std::optional<std::filesystem::path> RecordPath(const LocalTime& time, const std::string& fileName) const;

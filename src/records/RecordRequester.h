@@ -14,7 +14,7 @@ inline constexpr std::uint32_t UM_RECORD_RESULT = 0x52C;
 inline constexpr std::uint32_t kPlacementTrigger = 0x800;
 
 class RecordRequester {
-public:
+  public:
     virtual ~RecordRequester() = default;
     // `scannerCode`: the code read by the scanner, empty when there is none (placement).
     // `trigger`: who asked; informational only.

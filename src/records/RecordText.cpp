@@ -17,8 +17,8 @@ void AddSection(std::string& text, const char* label, const std::string& value) 
 
 std::string RecordTimeText(const LocalTime& t) {
     char buffer[96];
-    const int n = std::snprintf(buffer, sizeof buffer, "%04d年%02d月%02d日 %02d时%02d分%02d秒", t.year, t.month, t.day,
-                                t.hour, t.minute, t.second);
+    const int n = std::snprintf(buffer, sizeof buffer, "%04d年%02d月%02d日 %02d时%02d分%02d秒", t.year,
+                                t.month, t.day, t.hour, t.minute, t.second);
     return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 

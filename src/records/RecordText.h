@@ -22,6 +22,7 @@ struct RecordTextValues {
 std::string RecordTimeText(const LocalTime& time);
 
 // The sections follow the settings' enable flags; the counter printed is settings.CounterNum.
-std::string BuildRecordText(const ScannerSettings& settings, const RecordTextValues& texts, const LocalTime& time);
+std::string BuildRecordText(const ScannerSettings& settings, const RecordTextValues& texts,
+                            const LocalTime& time);
 
 }  // namespace zx

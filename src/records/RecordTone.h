@@ -4,7 +4,7 @@
 namespace zx {
 
 class RecordTone {
-public:
+  public:
     virtual ~RecordTone() = default;
     // 1000 Hz for 100 ms. Must return quickly: the record's sender waits for it.
     virtual void Sound() = 0;

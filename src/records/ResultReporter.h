@@ -22,7 +22,7 @@
 namespace zx {
 
 class ResultReporter : public FrameReporter {
-public:
+  public:
     // Scanner connection types that ask for a record on placement; 255 is "none".
     static constexpr std::int32_t kConnectKeyboard = 0;
     static constexpr std::int32_t kConnectSerialPort = 1;
@@ -40,7 +40,7 @@ public:
     // A record has been asked for the product on the fixture (placementRecorded).
     bool PlacementRecorded() const { return placementRecorded_.load(); }
 
-private:
+  private:
     struct Settings {
         PlacementSettings placement;
         std::int32_t connectType = kConnectKeyboard;

@@ -10,14 +10,14 @@
 namespace zx {
 
 class ScanBuffer {
-public:
+  public:
     void Append(std::string_view text);
     // The collected text; the buffer is empty afterwards.
     std::string Take();
     void Clear();
     std::string Text() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::string text_;  // guarded by mutex_
 };

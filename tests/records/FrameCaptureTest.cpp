@@ -10,7 +10,7 @@ namespace zx::test {
 namespace {
 
 class FrameCaptureTest : public ::testing::Test {
-protected:
+  protected:
     FrameCaptureTest() {
         grid.SetSize(3, 2);  // 3 Y lines, 2 X lines
         grid.ApplyStatusAt(grid::NS_KEY, 1, 0, grid::OP_ASSIGN);

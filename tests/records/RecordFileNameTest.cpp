@@ -38,13 +38,14 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"DefaultPattern", "{测试计数}.{产品型号} 时间{测试时间} 结果{测试结果}",
                  Values(12, "RU-VIR888", "", "PASS"), "12.RU-VIR888 时间20240105-030405 结果PASS"},
         NameCase{"NoPlaceholders", "line 7", Values(12, "M", "C", "FAIL"), "line 7"},
-        NameCase{"EveryOccurrence", "{测试计数}-{测试计数}-{扫描枪数据}{扫描枪数据}", Values(-3, "", "ab", ""),
-                 "-3--3-abab"},
+        NameCase{"EveryOccurrence", "{测试计数}-{测试计数}-{扫描枪数据}{扫描枪数据}",
+                 Values(-3, "", "ab", ""), "-3--3-abab"},
         NameCase{"ScannerCodeCleaned", "{扫描枪数据}", Values(0, "", "a:b/c\\d\"e;f*g?h<i>j[k]l|m\r\n", ""),
                  "abcdefghijklm"},
         NameCase{"ModelKeepsColonButNeverASlash", "{产品型号}", Values(0, "A:B/C*../D", "", ""), "A:BC*..D"},
         NameCase{"SlashInThePatternRemoved", "../{测试结果}", Values(0, "", "", "PASS"), "..PASS"},
-        NameCase{"ValueHoldingItsOwnPlaceholder", "{产品型号}", Values(0, "x{产品型号}", "", ""), "x{产品型号}"},
+        NameCase{"ValueHoldingItsOwnPlaceholder", "{产品型号}", Values(0, "x{产品型号}", "", ""),
+                 "x{产品型号}"},
         NameCase{"UnknownBracesStay", "{测试}{产品型号", Values(0, "M", "", ""), "{测试}{产品型号"}),
     [](const auto& param) { return std::string(param.param.name); });
 

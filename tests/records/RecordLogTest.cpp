@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QString>
-
 #include <algorithm>
 #include <functional>
 #include <numeric>
@@ -26,19 +25,24 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 // The labels and texts of a record in GBK, as the files hold them.
-const std::string kCounterLabel = "[\xB2\xE2\xCA\xD4\xBC\xC6\xCA\xFD\xD0\xF2\xC1\xD0]";        // [测试计数序列]
-const std::string kModelLabel = "[\xB2\xE2\xCA\xD4\xB2\xFA\xC6\xB7\xD0\xCD\xBA\xC5]";          // [测试产品型号]
-const std::string kScannerLabel = "[\xC9\xA8\xC3\xE8\xC7\xB9\xCA\xFD\xBE\xDD]";                // [扫描枪数据]
-const std::string kResultLabel = "[\xB2\xE2\xCA\xD4\xBD\xE1\xB9\xFB]";                         // [测试结果]
-const std::string kSummaryLabel = "[\xB2\xE2\xCA\xD4\xBC\xF2\xB1\xA8]";                        // [测试简报]
-const std::string kRawLabel = "[\xB2\xE2\xCA\xD4\xD4\xAD\xCA\xBC\xB2\xC9\xD1\xF9\xCA\xFD\xBE\xDD]";  // [测试原始采样数据]
-const std::string kTimeLabel = "[\xB2\xE2\xCA\xD4\xCA\xB1\xBC\xE4]";                           // [测试时间]
-const std::string kInfoLabel = "[\xD7\xD4\xB6\xA8\xD2\xE5\xD0\xC5\xCF\xA2]";                   // [自定义信息]
+const std::string kCounterLabel = "[\xB2\xE2\xCA\xD4\xBC\xC6\xCA\xFD\xD0\xF2\xC1\xD0]";  // [测试计数序列]
+const std::string kModelLabel = "[\xB2\xE2\xCA\xD4\xB2\xFA\xC6\xB7\xD0\xCD\xBA\xC5]";  // [测试产品型号]
+const std::string kScannerLabel = "[\xC9\xA8\xC3\xE8\xC7\xB9\xCA\xFD\xBE\xDD]";        // [扫描枪数据]
+const std::string kResultLabel = "[\xB2\xE2\xCA\xD4\xBD\xE1\xB9\xFB]";                 // [测试结果]
+const std::string kSummaryLabel = "[\xB2\xE2\xCA\xD4\xBC\xF2\xB1\xA8]";                // [测试简报]
+const std::string kRawLabel =
+    "[\xB2\xE2\xCA\xD4\xD4\xAD\xCA\xBC\xB2\xC9\xD1\xF9\xCA\xFD\xBE\xDD]";     // [测试原始采样数据]
+const std::string kTimeLabel = "[\xB2\xE2\xCA\xD4\xCA\xB1\xBC\xE4]";          // [测试时间]
+const std::string kInfoLabel = "[\xD7\xD4\xB6\xA8\xD2\xE5\xD0\xC5\xCF\xA2]";  // [自定义信息]
 const std::string kThresholdSummary =
     "\xB2\xE2\xCA\xD4\xC4\xA3\xCA\xBD\xCE\xAA\xC9\xCF\xCF\xC2\xCF\xDE\xC4\xA3\xCA\xBD ";  // 测试模式为上下限模式
 const std::string kRecordTime =
-    "2024\xC4\xEA" "01\xD4\xC2" "31\xC8\xD5 08\xCA\xB1" "05\xB7\xD6" "09\xC3\xEB";  // 2024年01月31日 08时05分09秒
-const std::string kOperator = "\xB2\xD9\xD7\xF7\xD4\xB1\xA3\xBA";                          // 操作员：
+    "2024\xC4\xEA"
+    "01\xD4\xC2"
+    "31\xC8\xD5 08\xCA\xB1"
+    "05\xB7\xD6"
+    "09\xC3\xEB";                                                  // 2024年01月31日 08时05分09秒
+const std::string kOperator = "\xB2\xD9\xD7\xF7\xD4\xB1\xA3\xBA";  // 操作员：
 const std::string kDashes(88, '-');
 
 constexpr LocalTime kTime{2024, 1, 31, 8, 5, 9};
@@ -51,7 +55,7 @@ ScannerSettings TestSettings() {
 }
 
 class RecordLogTest : public ::testing::Test {
-protected:
+  protected:
     RecordLogTest() {
         grid.SetSize(2, 2);
         grid.SetTestMode(grid::TM_THRESHOLD);
@@ -79,7 +83,9 @@ protected:
         log.ApplySettings(s);
     }
 
-    std::filesystem::path Named(const std::string& name) const { return records / "TestLog" / (name + ".csv"); }
+    std::filesystem::path Named(const std::string& name) const {
+        return records / "TestLog" / (name + ".csv");
+    }
 
     TempFolder folder;
     std::filesystem::path records = folder.path() / "records";
@@ -99,22 +105,25 @@ TEST_F(RecordLogTest, DefaultRecordWithoutRawDataByteForByte) {
     // The default name pattern "{测试计数}.{产品型号} 时间{测试时间} 结果{测试结果}".
     const auto path = Named("0.RU-VIR888 时间20240131-080509 结果PASS");
     EXPECT_EQ(ReadBytes(path), "\r\n" + kCounterLabel + "\r\n0\r\n" + kModelLabel + "\r\nRU-VIR888\r\n" +
-                                   kScannerLabel + "\r\n\r\n" + kResultLabel + "\r\nPASS\r\n" + kSummaryLabel +
-                                   "\r\n" + kThresholdSummary + "\r\n" + kTimeLabel + "\r\n" + kRecordTime +
-                                   "\r\n" + kInfoLabel + "\r\n" + kOperator + "Li\r\r\nLine 233\r\n" + kDashes +
-                                   "\r\n");
+                                   kScannerLabel + "\r\n\r\n" + kResultLabel + "\r\nPASS\r\n" +
+                                   kSummaryLabel + "\r\n" + kThresholdSummary + "\r\n" + kTimeLabel + "\r\n" +
+                                   kRecordTime + "\r\n" + kInfoLabel + "\r\n" + kOperator +
+                                   "Li\r\r\nLine 233\r\n" + kDashes + "\r\n");
     EXPECT_EQ(tone.count, 1);
     ASSERT_EQ(events.Named("record").size(), 1u);
-    EXPECT_EQ(events.Named("record")[0],
-              (nlohmann::json{{"event", "record"}, {"path", path.string()}, {"counter", 0}, {"verdict", "PASS"},
-                              {"scanner", ""}, {"trigger", kPlacementTrigger}}));
+    EXPECT_EQ(events.Named("record")[0], (nlohmann::json{{"event", "record"},
+                                                         {"path", path.string()},
+                                                         {"counter", 0},
+                                                         {"verdict", "PASS"},
+                                                         {"scanner", ""},
+                                                         {"trigger", kPlacementTrigger}}));
 }
 
 TEST_F(RecordLogTest, ScannerCodeLosesItsLineBreaksInTextAndName) {
     Change([](ScannerSettings& s) {
         s.FilenameFormatString = "{扫描枪数据}";
-        s.CounterEnable = s.ProductModelEnable = s.TestResult = s.TestResultSummer = s.TestRawdata = s.TestTime =
-            s.AdditionalInfoEnable = 0;
+        s.CounterEnable = s.ProductModelEnable = s.TestResult = s.TestResultSummer = s.TestRawdata =
+            s.TestTime = s.AdditionalInfoEnable = 0;
     });
     Judge('P');
     log.RequestRecord("A1\r\nB2\r\n", 0);
@@ -125,8 +134,8 @@ TEST_F(RecordLogTest, ScannerCodeLosesItsLineBreaksInTextAndName) {
 TEST_F(RecordLogTest, RawDataIsFollowedByAnEmptyLine) {
     Change([](ScannerSettings& s) {
         s.FilenameFormatString = "raw";
-        s.CounterEnable = s.ProductModelEnable = s.ScannerResult = s.TestResult = s.TestResultSummer = s.TestTime =
-            s.AdditionalInfoEnable = 0;
+        s.CounterEnable = s.ProductModelEnable = s.ScannerResult = s.TestResult = s.TestResultSummer =
+            s.TestTime = s.AdditionalInfoEnable = 0;
     });
     Judge('P');
     log.RequestRecord("", 0);
@@ -140,8 +149,8 @@ TEST_F(RecordLogTest, WithoutAScannerConnectionARecordCarriesTheTextsOfAnEarlier
         s.TestResultOnlyFail = 1;
         s.CounterEnable = s.ProductModelEnable = s.ScannerResult = s.TestTime = s.AdditionalInfoEnable = 0;
     });
-    const std::string earlier = kResultLabel + "\r\nPASS\r\n" + kSummaryLabel + "\r\n" + kThresholdSummary + "\r\n" +
-                                kRawLabel + "\r\n23000,23000 \r\n23000,23001 \r\n\r\n";
+    const std::string earlier = kResultLabel + "\r\nPASS\r\n" + kSummaryLabel + "\r\n" + kThresholdSummary +
+                                "\r\n" + kRawLabel + "\r\n23000,23000 \r\n23000,23001 \r\n\r\n";
     Judge('P');
     log.RequestRecord("", 0);
     Change([](ScannerSettings& s) { s.ConnectType = 255; });
@@ -161,8 +170,8 @@ TEST_F(RecordLogTest, WithoutAScannerConnectionTheFirstRecordHasEmptyTexts) {
     });
     Judge('P');
     log.RequestRecord("", 0);
-    EXPECT_EQ(ReadBytes(Named("none")), "\r\n" + kResultLabel + "\r\n\r\n" + kSummaryLabel + "\r\n\r\n" + kRawLabel +
-                                            "\r\n\r\n" + kDashes + "\r\n");
+    EXPECT_EQ(ReadBytes(Named("none")), "\r\n" + kResultLabel + "\r\n\r\n" + kSummaryLabel + "\r\n\r\n" +
+                                            kRawLabel + "\r\n\r\n" + kDashes + "\r\n");
 }
 
 struct FilterCase {
@@ -303,32 +312,33 @@ TEST_P(UnwritableRecords, AreReportedAndTheNextRecordIsWritten) {
     log.RequestRecord("", 0);
     EXPECT_EQ(events.Named("error").size(), 1u);
     ASSERT_EQ(events.Named("record").size(), 1u);
-    EXPECT_THAT(ReadBytes(events.Named("record")[0]["path"].get<std::string>()), HasSubstr(kCounterLabel + "\r\n1\r\n"));
+    EXPECT_THAT(ReadBytes(events.Named("record")[0]["path"].get<std::string>()),
+                HasSubstr(kCounterLabel + "\r\n1\r\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, UnwritableRecords,
-    ::testing::Values(
-        UnwritableCase{"BaseFolderUnderARegularFile",
-                       [](const std::filesystem::path& root) {
-                           WriteBytes(root / "plain", "x");
-                           return root / "plain" / "records";
-                       },
-                       RecordLog::kNamedFiles},
-        UnwritableCase{"DatedFolderIsARegularFile",
-                       [](const std::filesystem::path& root) {
-                           std::filesystem::create_directories(root / "blocked");
-                           WriteBytes(root / "blocked" / "20240131", "x");
-                           return root / "blocked";
-                       },
-                       RecordLog::kDailyFile},
-        UnwritableCase{"RecordFileIsAFolder",
-                       [](const std::filesystem::path& root) {
-                           std::filesystem::create_directories(root / "taken" / "TestLog" / "fixed.csv");
-                           return root / "taken";
-                       },
-                       RecordLog::kNamedFiles}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, UnwritableRecords,
+                         ::testing::Values(UnwritableCase{"BaseFolderUnderARegularFile",
+                                                          [](const std::filesystem::path& root) {
+                                                              WriteBytes(root / "plain", "x");
+                                                              return root / "plain" / "records";
+                                                          },
+                                                          RecordLog::kNamedFiles},
+                                           UnwritableCase{"DatedFolderIsARegularFile",
+                                                          [](const std::filesystem::path& root) {
+                                                              std::filesystem::create_directories(root /
+                                                                                                  "blocked");
+                                                              WriteBytes(root / "blocked" / "20240131", "x");
+                                                              return root / "blocked";
+                                                          },
+                                                          RecordLog::kDailyFile},
+                                           UnwritableCase{"RecordFileIsAFolder",
+                                                          [](const std::filesystem::path& root) {
+                                                              std::filesystem::create_directories(
+                                                                  root / "taken" / "TestLog" / "fixed.csv");
+                                                              return root / "taken";
+                                                          },
+                                                          RecordLog::kNamedFiles}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(RecordLogTest, RecordsFromSeveralThreadsNeverInterleave) {
     Change([](ScannerSettings& s) { s.FilenameFormatString = "shared"; });

@@ -21,7 +21,7 @@ namespace zx::test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zx-records-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -35,12 +35,12 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 class RecordingEvents : public StationEvents {
-public:
+  public:
     void Emit(const nlohmann::json& event) override {
         std::lock_guard lock(mutex_);
         events_.push_back(event);
@@ -56,13 +56,13 @@ public:
         return found;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<nlohmann::json> events_;
 };
 
 class CountingTone : public RecordTone {
-public:
+  public:
     void Sound() override { ++count; }
     std::atomic<int> count{0};
 };
@@ -86,7 +86,8 @@ inline std::vector<std::string> FilesBelow(const std::filesystem::path& folder) 
     std::vector<std::string> files;
     if (!std::filesystem::exists(folder)) return files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), folder).string());
+        if (entry.is_regular_file())
+            files.push_back(std::filesystem::relative(entry.path(), folder).string());
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -23,7 +23,7 @@ constexpr std::int32_t kPresent = 30000;  // placement value of a product on the
 constexpr std::int32_t kAbsent = 100;
 
 class CountingRequester : public RecordRequester {
-public:
+  public:
     void RequestRecord(std::string_view scannerCode, std::uint32_t trigger) override {
         codes.emplace_back(scannerCode);
         triggers.push_back(trigger);
@@ -33,7 +33,7 @@ public:
 };
 
 class ReporterRig {
-public:
+  public:
     explicit ReporterRig(std::uint8_t outputOptions) {
         sim::BridgeReport settings = sim::VirtualBridge::factorySettings();
         settings[0] = outputOptions;
@@ -210,7 +210,8 @@ TEST(ResultReporter, SettingsChangeFromAnotherThreadWhileFramesRun) {
     ReporterRig rig(0x01);
     rig.reporter.ApplySettings(PlacementSettings{28000, 0}, 0);
     std::thread window([&rig] {
-        for (int i = 0; i < 50; ++i) rig.reporter.ApplySettings(PlacementSettings{28000 + i % 2, i % 4}, i % 2);
+        for (int i = 0; i < 50; ++i)
+            rig.reporter.ApplySettings(PlacementSettings{28000 + i % 2, i % 4}, i % 2);
     });
     rig.Frames("FFFFF");
     window.join();

@@ -1,0 +1,104 @@
+// The cost of one test record on a 52 × 32 grid with every section on (the default settings):
+// the whole request as a sender waits for it, and its parts.
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "grid/ColorGrid.h"
+#include "params/CRegEditClass.h"
+#include "params/StationSettingsKeys.h"
+#include "records/RecordBytes.h"
+#include "records/RecordLog.h"
+#include "records/RecordText.h"
+
+namespace {
+
+class SilentTone : public zx::RecordTone {
+  public:
+    void Sound() override {}
+};
+
+class Folder {
+  public:
+    Folder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zx-bench-records-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+void JudgedGrid(zx::grid::CColorGrid& grid) {
+    grid.SetSize(52, 32);
+    grid.SetTestMode(zx::grid::TM_THRESHOLD);
+    grid.SetPanelThresholds(19000, 28000);
+    grid.ChangeCheckMask(zx::grid::CHK_ALL, 0);
+    grid.ChangeResultFlags(zx::grid::RF_ACTIVE, 0);
+    zx::grid::IntMatrix frame = zx::grid::MakeIntMatrix(52, 32);
+    for (int y = 0; y < 52; ++y)
+        for (int x = 0; x < 32; ++x) frame[y][x] = 23000 + y * 32 + x;
+    grid.EvaluateFrame(frame);
+    grid.UpdateVerdict();
+}
+
+// One UM_RECORD_RESULT as the sender waits for it (the tone is queued elsewhere, so silent here).
+void BM_RecordRequest(benchmark::State& state) {
+    Folder folder;
+    zx::grid::CColorGrid grid;
+    JudgedGrid(grid);
+    zx::CRegEditClass store(QString::fromStdString((folder.path / "Zentrix2.ini").string()));
+    SilentTone tone;
+    zx::RecordLog log(grid, store, tone, nullptr);
+    log.SetBaseFolder(folder.path);
+    zx::ScannerSettings settings;
+    settings.FilenameFormatString = state.range(0) ? "{测试计数}" : "one file";
+    log.ApplySettings(settings);
+    for (auto _ : state) log.RequestRecord("1234567", 0);
+    state.SetLabel(state.range(0) ? "a new file per record" : "appending to one file");
+}
+BENCHMARK(BM_RecordRequest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Building the record text and converting it to GBK with CR LF.
+void BM_RecordBytes(benchmark::State& state) {
+    zx::grid::CColorGrid grid;
+    JudgedGrid(grid);
+    const zx::RecordTextValues texts{"1234567", "PASS", "测试模式为上下限模式 ", grid.GetRawDataText()};
+    const zx::ScannerSettings settings;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string record =
+            zx::ToRecordBytes(zx::BuildRecordText(settings, texts, zx::LocalTime{2024, 1, 31, 8, 5, 9}));
+        bytes = record.size();
+        benchmark::DoNotOptimize(record.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_RecordBytes)->Unit(benchmark::kMicrosecond);
+
+// Storing the advanced counter in the settings store.
+void BM_CounterStore(benchmark::State& state) {
+    Folder folder;
+    zx::CRegEditClass store(QString::fromStdString((folder.path / "Zentrix2.ini").string()));
+    std::int32_t counter = 0;
+    for (auto _ : state) store.WriteDword(zx::kCounterKey, "CounterNum", ++counter);
+}
+BENCHMARK(BM_CounterStore)->Unit(benchmark::kMicrosecond);
+
+// Reading the raw-data text from the grid.
+void BM_RawDataText(benchmark::State& state) {
+    zx::grid::CColorGrid grid;
+    JudgedGrid(grid);
+    for (auto _ : state) benchmark::DoNotOptimize(grid.GetRawDataText());
+}
+BENCHMARK(BM_RawDataText)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
