@@ -80,8 +80,15 @@ void FrameStep::Run() {
         }
         grid::IntMatrix matrix = grid::MakeIntMatrix(grid_.YCount(), grid_.XCount());
         BuildMatrix(stream.data(), matrix, difference);
-        grid_.SetPanelThresholds(areas.touch.THRESLOWER, areas.touch.THRESUPPER);
-        if (areas.key.ENABLE) grid_.SetKeyThresholds(areas.key.THRESLOWER, areas.key.THRESUPPER);
+        // Setting thresholds recolours the grid, which EvaluateFrame does anyway: set them only
+        // when they changed.
+        if (grid_.GetPanelLower() != areas.touch.THRESLOWER || grid_.GetPanelUpper() != areas.touch.THRESUPPER) {
+            grid_.SetPanelThresholds(areas.touch.THRESLOWER, areas.touch.THRESUPPER);
+        }
+        if (areas.key.ENABLE &&
+            (grid_.GetKeyLower() != areas.key.THRESLOWER || grid_.GetKeyUpper() != areas.key.THRESUPPER)) {
+            grid_.SetKeyThresholds(areas.key.THRESLOWER, areas.key.THRESUPPER);
+        }
         grid_.EvaluateFrame(matrix);
         MarkShorts(selfTest);
         // The verdict step runs once per judged frame, so the counters count frames.
