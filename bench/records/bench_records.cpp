@@ -11,6 +11,7 @@
 #include "grid/ColorGrid.h"
 #include "params/CRegEditClass.h"
 #include "params/StationSettingsKeys.h"
+#include "records/FileAppend.h"
 #include "records/RecordBytes.h"
 #include "records/RecordLog.h"
 #include "records/RecordText.h"
@@ -81,6 +82,14 @@ void BM_RecordBytes(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_RecordBytes)->Unit(benchmark::kMicrosecond);
+
+// Appending one record's bytes (open, write, close; no sync).
+void BM_AppendRecord(benchmark::State& state) {
+    Folder folder;
+    const std::string bytes(10466, 'x');
+    for (auto _ : state) zx::AppendToFile(folder.path / "log.csv", bytes);
+}
+BENCHMARK(BM_AppendRecord)->Unit(benchmark::kMicrosecond);
 
 // Storing the advanced counter in the settings store.
 void BM_CounterStore(benchmark::State& state) {
