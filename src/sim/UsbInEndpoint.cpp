@@ -24,6 +24,11 @@ void UsbInEndpoint::clear() {
     queue_.clear();
 }
 
+std::uint64_t UsbInEndpoint::delivered() const {
+    std::lock_guard lock(mutex_);
+    return delivered_;
+}
+
 std::size_t UsbInEndpoint::pending() const {
     std::lock_guard lock(mutex_);
     return queue_.size();
@@ -38,6 +43,7 @@ UsbInEndpoint::Take UsbInEndpoint::take(SimClock::time_point deadline) {
         if (!queue_.empty() && queue_.front().due <= now) {
             Take result{Outcome::Report, queue_.front().report};
             queue_.pop_front();
+            ++delivered_;
             return result;
         }
         if (now >= deadline) return {Outcome::Timeout};
@@ -51,6 +57,7 @@ UsbInEndpoint::Take UsbInEndpoint::tryTake() {
     if (queue_.empty() || queue_.front().due > SimClock::now()) return {Outcome::Timeout};
     Take result{Outcome::Report, queue_.front().report};
     queue_.pop_front();
+    ++delivered_;
     return result;
 }
 

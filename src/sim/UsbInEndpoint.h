@@ -27,6 +27,8 @@ public:
     void push(const UsbReport& report);
     void clear();
     std::size_t pending() const;
+    // Reports handed to the host so far (the endpoint's busy time is this × the interval).
+    std::uint64_t delivered() const;
 
     // Waits until the next report is due, the deadline passes or wake() is called.
     Take take(SimClock::time_point deadline);
@@ -46,6 +48,7 @@ private:
     std::deque<Queued> queue_;
     SimClock::time_point lastDue_{};
     std::uint64_t wakeGeneration_ = 0;
+    std::uint64_t delivered_ = 0;
 };
 
 }  // namespace zx::sim

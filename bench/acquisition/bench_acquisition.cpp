@@ -1,0 +1,63 @@
+// One acquisition pass (frame request, self test, judging, 10 ms wait, placement value) on the
+// simulated station, with the default timing model (one IN report per millisecond) and with
+// zero latency. Counters: the pass's device-bound time (IN reports × interval + the 10 ms
+// wait) and the share of the pass the software adds on top.
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <ctime>
+
+#include "acquisition/Station.h"
+#include "app/SimulatedDevices.h"
+#include "device/controller/ControllerDevice.h"
+
+namespace {
+
+class QuietView : public zx::StartupView {
+public:
+    void ConfigurationRefused(const std::string&) override {}
+    void ConnectionReady(const zx::ControllerDevice&) override {}
+    void SettingsLoaded(const zx::StationSettings&, const zx::PlacementSettings&) override {}
+    void RepaintGrid() override {}
+};
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void FramePass(benchmark::State& state, int reportIntervalUs) {
+    QTemporaryDir folder;
+    zx::sim::Scenario scenario;
+    scenario.reportIntervalUs = reportIntervalUs;
+    zx::SimulatedDevices devices(scenario, folder.path().toStdString());
+    QuietView view;
+    zx::Station station(devices.Usb(), devices.Hid(), zx::CRegEditClass(devices.StoreFile()), view);
+    if (station.Transport().Open(0x03EB, 0x212C, "Atmel", "Atmel maXTouch Control") != 0 ||
+        !station.Startup().InitialiseConnection()) {
+        state.SkipWithError("the simulated controller did not connect");
+        return;
+    }
+    const std::uint64_t reportsBefore = devices.Controller().inEndpoint().delivered();
+    const double cpuBefore = ThreadCpuSeconds();
+    for (auto _ : state) station.Step().Run();
+    const double passes = static_cast<double>(state.iterations());
+    const double reports = static_cast<double>(devices.Controller().inEndpoint().delivered() - reportsBefore);
+    const double boundMs = reports / passes * reportIntervalUs / 1000.0 + 10.0;
+    state.counters["reports_per_pass"] = reports / passes;
+    state.counters["bound_ms"] = boundMs;
+    state.counters["cpu_ms_per_pass"] = (ThreadCpuSeconds() - cpuBefore) * 1000.0 / passes;
+    station.Shutdown();
+}
+
+void BM_FramePassDefaultTiming(benchmark::State& state) { FramePass(state, 1000); }
+void BM_FramePassZeroLatency(benchmark::State& state) { FramePass(state, 0); }
+
+BENCHMARK(BM_FramePassDefaultTiming)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
+BENCHMARK(BM_FramePassZeroLatency)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
