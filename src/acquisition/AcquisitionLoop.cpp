@@ -14,6 +14,11 @@ AcquisitionLoop::~AcquisitionLoop() {
 void AcquisitionLoop::Start() {
     std::lock_guard lock(handleMutex_);
     if (thread_) return;
+    // Threads that have ended since their stop are joined now, so that repeated stops and
+    // starts do not pile them up until shutdown.
+    std::erase_if(dropped_, [](const std::unique_ptr<boost::thread>& thread) {
+        return thread->try_join_for(boost::chrono::milliseconds(0));
+    });
     thread_ = std::make_unique<boost::thread>(&AcquisitionLoop::Body, this);
 }
 

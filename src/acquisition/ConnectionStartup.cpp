@@ -30,15 +30,16 @@ ConnectionStartup::ConnectionStartup(ObjectProtocol& protocol, grid::CColorGrid&
 ConnectionStartup::~ConnectionStartup() { Join(); }
 
 // A thread of a kind starts only when none of that kind runs; a finished one is joined first.
-void ConnectionStartup::StartThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle,
+bool ConnectionStartup::StartThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle,
                                     std::function<void()> body) {
     std::lock_guard lock(mutex);
-    if (handle && !handle->try_join_for(boost::chrono::milliseconds(0))) return;
+    if (handle && !handle->try_join_for(boost::chrono::milliseconds(0))) return false;
     handle = std::make_unique<boost::thread>(std::move(body));
+    return true;
 }
 
-void ConnectionStartup::Start() {
-    StartThread(deviceInitMutex_, deviceInit_, [this] { DeviceInitialisation(); });
+bool ConnectionStartup::Start() {
+    return StartThread(deviceInitMutex_, deviceInit_, [this] { DeviceInitialisation(); });
 }
 
 void ConnectionStartup::JoinThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle) {
@@ -104,7 +105,11 @@ void ConnectionStartup::ShapeGrid(const AreaPair& areas) {
 }
 
 bool ConnectionStartup::InitialiseConnection() {
-    protocol_.ReadInformationBlock();
+    const int identity = protocol_.ReadInformationBlock();
+    // The controller went away while it was being initialised (its removal or link error has
+    // arrived): the reconnection takes over, there is no configuration to judge.
+    const UsbTransport& link = protocol_.Transport();
+    if (identity != 0 && (!link.IsLinked() || !link.IsReceiving())) return false;
     AreaPair areas = areas_.Get();
     PanelAreas panel(protocol_);
     SignalLimits limits(protocol_);

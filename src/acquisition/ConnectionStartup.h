@@ -31,8 +31,9 @@ public:
     ConnectionStartup(const ConnectionStartup&) = delete;
     ConnectionStartup& operator=(const ConnectionStartup&) = delete;
 
-    // Starts the device-initialisation thread (which starts the grid-reset thread).
-    void Start();
+    // Starts the device-initialisation thread (which starts the grid-reset thread); false when
+    // one still runs and nothing was started.
+    bool Start();
     // The controller connection initialisation, on the calling thread: true when the
     // configuration passed its check (false: the view has been told).
     bool InitialiseConnection();
@@ -47,7 +48,7 @@ private:
     void DeviceInitialisation();
     void GridReset();
     void ShapeGrid(const AreaPair& areas);
-    static void StartThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle, std::function<void()> body);
+    static bool StartThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle, std::function<void()> body);
     static void JoinThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle);
 
     ObjectProtocol& protocol_;

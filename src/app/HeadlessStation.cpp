@@ -1,16 +1,25 @@
 #include "app/HeadlessStation.h"
 
+#include <QCoreApplication>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
+#include "acquisition/DevicePresence.h"
 #include "acquisition/Station.h"
 #include "app/JsonLineEvents.h"
 #include "app/StationDevices.h"
 #include "app/StationOutputs.h"
+#include "device/backend/SimHotplugSource.h"
+#include "device/backend/UdevHotplugMonitor.h"
+#include "device/bridge/BridgeProtocol.h"
 #include "device/controller/ControllerDevice.h"
+#include "device/controller/ControllerUsbIds.h"
 
 namespace zx {
 
@@ -49,6 +58,87 @@ private:
     std::atomic<bool> refused_{false};
 };
 
+// What the presence handling shows, as events: the title, status and menus have no reader here;
+// the countdown and the disconnection come as the presence's own events.
+class HeadlessPresenceView : public PresenceView {
+public:
+    explicit HeadlessPresenceView(StationEvents& events) : events_(events) {}
+    void SetTitle(const std::string&) override {}
+    void RepaintGrid() override {}
+    void ShowDisconnectedStatus() override {}
+    void GreyDeviceMenus() override {}
+    void ConnectionStarting() override {}
+    void ShowWarning(const std::string& text) override { events_.Emit(MakeEvent("error", {{"message", text}})); }
+
+private:
+    StationEvents& events_;
+};
+
+// The run's "window thread": work other threads queue for the main loop.
+class MainLoopQueue {
+public:
+    void Post(std::function<void()> work) {
+        std::lock_guard lock(mutex_);
+        work_.push_back(std::move(work));
+    }
+    void RunPending() {
+        std::deque<std::function<void()>> work;
+        {
+            std::lock_guard lock(mutex_);
+            work.swap(work_);
+        }
+        for (auto& item : work) item();
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::function<void()>> work_;
+};
+
+// UM_LINK_ERROR from the receive loop, queued for the main loop.
+class HeadlessLinkListener : public TransportListener {
+public:
+    explicit HeadlessLinkListener(MainLoopQueue& queue) : queue_(queue) {}
+    void SetPresence(DevicePresence* presence) { presence_ = presence; }
+    void onStreamPacket(int, int) override {}
+    void onLinkError(int) override {
+        queue_.Post([this] {
+            if (presence_ != nullptr) presence_->OnLinkError();
+        });
+    }
+
+private:
+    MainLoopQueue& queue_;
+    DevicePresence* presence_ = nullptr;
+};
+
+// Plays a simulated run's unplug / replug times on the virtual devices and raises their
+// device changes.
+class HotplugTimeline {
+public:
+    HotplugTimeline(SimulatedDevices& devices, SimHotplugSource& source, std::vector<sim::HotplugStep> steps)
+        : devices_(devices), source_(source), steps_(std::move(steps)) {}
+
+    void RunDue(double elapsedSeconds) {
+        while (next_ < steps_.size() && steps_[next_].atMs <= elapsedSeconds * 1000.0) {
+            const sim::HotplugStep& step = steps_[next_++];
+            if (step.device == sim::HotplugStep::Device::Controller) {
+                devices_.Controller().setPresent(step.plugged);
+                source_.ControllerPlugged(step.plugged);
+            } else {
+                devices_.Bridge().setPresent(step.plugged);
+                source_.BridgePlugged(step.plugged);
+            }
+        }
+    }
+
+private:
+    SimulatedDevices& devices_;
+    SimHotplugSource& source_;
+    std::vector<sim::HotplugStep> steps_;
+    std::size_t next_ = 0;
+};
+
 }  // namespace
 
 int RunHeadless(const StartupOptions& options, std::ostream& out) {
@@ -62,7 +152,9 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     }
 
     HeadlessView view(events);
-    Station station(devices->Usb(), devices->Hid(), CRegEditClass(devices->StoreFile()), view);
+    MainLoopQueue mainLoop;
+    HeadlessLinkListener linkListener(mainLoop);
+    Station station(devices->Usb(), devices->Hid(), CRegEditClass(devices->StoreFile()), view, &linkListener);
     station.Step().SetEvents(&events);
     StationOutputs outputs(station, devices->RecordFolder(), &events);
     view.SetOutputs(&outputs);
@@ -70,8 +162,29 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     if (station.OpenBridge() != 0) {
         events.Emit(MakeEvent("error", {{"message", "tester bridge not found"}}));
     }
-    if (const int result = station.OpenController(); result != 0) {
+    HeadlessPresenceView presenceView(events);
+    DevicePresence presence(station, presenceView,
+                            [&mainLoop](std::function<void()> work) { mainLoop.Post(std::move(work)); });
+    presence.SetEvents(&events);
+    linkListener.SetPresence(&presence);
+    std::unique_ptr<HotplugSource> hotplug;
+    std::unique_ptr<HotplugTimeline> timeline;
+    if (SimulatedDevices* simulated = devices->Simulated()) {
+        auto source = std::make_unique<SimHotplugSource>();
+        // The scenario file has been read once already, by the devices; it cannot fail now.
+        const auto steps = options.scenarioFile.isEmpty()
+                               ? std::vector<sim::HotplugStep>{}
+                               : sim::LoadScenario(options.scenarioFile.toStdString()).hotplug;
+        timeline = std::make_unique<HotplugTimeline>(*simulated, *source, steps);
+        hotplug = std::move(source);
+    } else {
+        hotplug = std::make_unique<UdevHotplugMonitor>(std::vector<UsbDeviceId>{
+            {kMaxTouchVendorId, kMaxTouchProductId}, {bridge::kVendorId, bridge::kProductId}});
+    }
+    if (const int result = presence.StartUp(*hotplug); result != 0) {
         events.Emit(MakeEvent("error", {{"message", "touch controller not found"}, {"code", result}}));
+        presence.Shutdown();
+        linkListener.SetPresence(nullptr);
         return 1;
     }
 
@@ -85,8 +198,12 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     while (g_signal == 0 && !view.Refused()) {
         if (options.frames > 0 && station.Step().Frames() >= static_cast<std::uint64_t>(options.frames)) break;
         if (options.seconds > 0 && elapsed() >= options.seconds) break;
+        if (timeline) timeline->RunDue(elapsed());
+        mainLoop.RunPending();
+        if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    presence.Shutdown();
     station.Shutdown();
     const double seconds = elapsed();
     const auto frames = station.Step().Frames();

@@ -58,6 +58,8 @@ public:
 
     bool IsOpen() const;
     bool IsLinked() const { return linked_; }
+    // The controller was reported removed: requests fail with "not linked" until the next open.
+    void ClearLinked() { linked_ = false; }
     bool IsReceiving() const { return loopRunning_; }
     bool IsStreaming() const { return streamFlag_ == 1; }
     // Byte 7 of the device descriptor: endpoint 0's packet size, which bounds memory requests.

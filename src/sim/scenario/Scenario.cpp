@@ -1,5 +1,6 @@
 #include "sim/scenario/Scenario.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -12,6 +13,23 @@ using nlohmann::json;
 template <typename T>
 void Read(const json& object, const char* key, T& value) {
     if (object.contains(key)) value = object.at(key).get<T>();
+}
+
+HotplugStep ReadHotplugStep(const json& object) {
+    HotplugStep step;
+    Read(object, "atMs", step.atMs);
+    Read(object, "plugged", step.plugged);
+    std::string device = "controller";
+    Read(object, "device", device);
+    if (device == "controller") {
+        step.device = HotplugStep::Device::Controller;
+    } else if (device == "bridge") {
+        step.device = HotplugStep::Device::Bridge;
+    } else {
+        throw std::runtime_error("unknown hotplug device \"" + device + "\" (controller or bridge)");
+    }
+    if (step.atMs < 0) throw std::runtime_error("hotplug atMs cannot be negative");
+    return step;
 }
 
 ScenarioArea ReadArea(const json& object, ScenarioArea area) {
@@ -92,6 +110,11 @@ Scenario ParseScenario(const json& document) {
     if (document.contains("timing")) Read(document.at("timing"), "reportIntervalUs", s.reportIntervalUs);
     if (document.contains("bridge")) Read(document.at("bridge"), "present", s.bridgePresent);
     if (document.contains("settings")) s.settings = document.at("settings");
+    if (document.contains("hotplug")) {
+        for (const json& h : document.at("hotplug")) s.hotplug.push_back(ReadHotplugStep(h));
+        std::stable_sort(s.hotplug.begin(), s.hotplug.end(),
+                         [](const HotplugStep& a, const HotplugStep& b) { return a.atMs < b.atMs; });
+    }
     if (s.noise < 0 || s.presentMs < 0 || s.absentMs < 0 || s.reportIntervalUs < 0) {
         throw std::runtime_error("noise, presentMs, absentMs and reportIntervalUs cannot be negative");
     }

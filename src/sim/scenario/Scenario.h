@@ -41,6 +41,14 @@ struct ShortedLine {
     int y = -1;  // Y line, −1 none
 };
 
+// A device unplugged or plugged back at a time of the run (ms after the station started).
+struct HotplugStep {
+    enum class Device { Controller, Bridge };
+    int atMs = 0;
+    Device device = Device::Controller;
+    bool plugged = false;
+};
+
 struct Scenario {
     std::string name = "default";
     ControllerIdentity identity;
@@ -59,6 +67,8 @@ struct Scenario {
 
     int reportIntervalUs = 1000;
     bool bridgePresent = true;
+    // Unplug and replug times, in the order they happen.
+    std::vector<HotplugStep> hotplug;
     // Station settings written to the simulation's own store before it starts:
     // {"OutPutSetting": {"Trigger": 28000}, "ScannerSetting": {"ConnectType": 0}, ...}.
     nlohmann::json settings = nlohmann::json::object();

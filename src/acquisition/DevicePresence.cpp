@@ -1,0 +1,219 @@
+#include "acquisition/DevicePresence.h"
+
+#include <array>
+#include <boost/thread/thread.hpp>
+
+#include "acquisition/Station.h"
+#include "device/controller/ControllerUsbIds.h"
+
+namespace zx {
+
+namespace {
+
+constexpr grid::Colour kBannerColour = 0xFFFFFF;
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+std::string CountdownText(int seconds) {
+    std::string text = DevicePresence::kBannerCountdown;
+    text.replace(text.find("%d"), 2, std::to_string(seconds));
+    return text;
+}
+
+}  // namespace
+
+void DevicePresence::RealSleep(std::chrono::milliseconds duration) {
+    boost::this_thread::sleep_for(boost::chrono::milliseconds(duration.count()));
+}
+
+DevicePresence::DevicePresence(Station& station, PresenceView& view, Poster post, Sleeper sleep)
+    : station_(station), view_(view), post_(std::move(post)), sleep_(std::move(sleep)) {}
+
+DevicePresence::~DevicePresence() {
+    Shutdown();
+    alive_.reset();
+}
+
+int DevicePresence::StartUp(HotplugSource& source) {
+    const std::weak_ptr<int> alive = alive_;
+    const bool watching = source.Start([this, alive](DeviceChange change, const std::string& name) {
+        if (alive.lock()) OnDeviceChange(change, name);
+    });
+    if (!watching) view_.ShowWarning(HotplugSource::kRegistrationFailed);
+    const int result = OpenOnWindowThread();
+    if (result != 0) MarkDisconnected();
+    return result;
+}
+
+void DevicePresence::OnDeviceChange(DeviceChange change, const std::string& interfaceName) {
+    if (shutDown_) return;
+    const std::string name = Upper(interfaceName);
+    const auto has = [&name](const char* part) { return name.find(part) != std::string::npos; };
+    const bool arrival = change == DeviceChange::Arrival;
+
+    if (has("VID_04B4") && has("PID_E006")) {
+        if (arrival) {
+            station_.OpenBridge();
+        } else {
+            station_.Bridge().close();
+        }
+    }
+    const bool controller = has("VID_03EB") && has("PID_212C");
+    if (controller && has("COL01")) {
+        if (arrival) {
+            if (OpenOnWindowThread() != 0) StartReconnection();
+        } else {
+            view_.SetTitle(kTitleDisconnected);
+            StartReconnection();
+        }
+    }
+    if (controller && !arrival) {
+        const std::weak_ptr<int> alive = alive_;
+        for (const char* part : {"COL01", "COL02", "MI_00", "MI_01", "MI_02"}) {
+            if (!has(part)) continue;
+            post_([this, alive] {
+                if (alive.lock()) OnControllerRemoved();
+            });
+        }
+    }
+}
+
+int DevicePresence::OpenOnWindowThread() {
+    int result = 0;
+    {
+        std::lock_guard lock(linkMutex_);
+        result = station_.Transport().Open(kMaxTouchVendorId, kMaxTouchProductId, kMaxTouchManufacturer,
+                                           kMaxTouchProduct);
+    }
+    if (result != 0) {
+        view_.SetTitle(kTitleDisconnected);
+        return result;
+    }
+    view_.SetTitle(kTitleConnected);
+    sleep_(kSettleWait);
+    station_.StopAcquisition();
+    sleep_(kSettleWait);
+    StartConnection();
+    return 0;
+}
+
+void DevicePresence::OnControllerRemoved() {
+    if (shutDown_) return;
+    station_.Transport().ClearLinked();
+    view_.SetTitle(kTitleDisconnected);
+    ShowBanner(kBannerWait);
+}
+
+void DevicePresence::OnLinkError() {
+    if (shutDown_) return;
+    station_.Transport().ClearLinked();
+    station_.Grid().SetNodesHidden(true);
+    errorHandler_.Start([this] { ErrorHandler(); });
+    view_.SetTitle(kTitleDisconnected);
+}
+
+void DevicePresence::StartConnection() {
+    if (!station_.Startup().Start()) return;
+    view_.ConnectionStarting();
+    station_.OpenBridge();
+}
+
+void DevicePresence::MarkDisconnected() {
+    grid::CColorGrid& grid = station_.Grid();
+    grid.SetNodesHidden(true);
+    view_.ShowDisconnectedStatus();
+    {
+        std::lock_guard lock(linkMutex_);
+        station_.Transport().Close();
+    }
+    grid.SetSize(0, 0);
+    view_.RepaintGrid();
+    grid.SetNodesHidden(false);
+    view_.GreyDeviceMenus();
+    Emit("disconnected");
+}
+
+void DevicePresence::StartReconnection() {
+    if (shutDown_) return;
+    reconnectionStarter_.Start([this] { StartCountdown(); });
+}
+
+void DevicePresence::StartCountdown() {
+    if (shutDown_) return;
+    countdown_.Start([this] { Countdown(); });
+}
+
+void DevicePresence::ErrorHandler() {
+    station_.StopAcquisition();
+    StartCountdown();
+}
+
+void DevicePresence::Countdown() {
+    sleep_(kCountdownDelay);
+    // The start-up chain and the acquisition of the lost link end before the station is marked
+    // disconnected, so neither reshapes the grid nor talks to the controller afterwards.
+    station_.Transport().SignalResponse();
+    station_.Startup().Join();
+    station_.StopAcquisition();
+    ShowBanner(kBannerWait);
+    Emit("countdown", kCountdownSeconds);
+    MarkDisconnected();
+    station_.Transport().SignalResponse();
+
+    for (int seconds = kCountdownSeconds - 1; seconds >= 0; --seconds) {
+        sleep_(kCountdownStep);
+        ShowBanner(CountdownText(seconds));
+        Emit("countdown", seconds);
+    }
+    sleep_(kCountdownStep);
+    ShowBanner(kBannerReinsert);
+    Emit("reinsert");
+
+    // A replug during the countdown may have started acquisition again: it stops before the
+    // reopen, so that no request of a running pass meets the start-up's requests.
+    int result = 0;
+    {
+        std::lock_guard lock(linkMutex_);
+        station_.StopAcquisition();
+        result = station_.Transport().Open(kMaxTouchVendorId, kMaxTouchProductId, kMaxTouchManufacturer,
+                                           kMaxTouchProduct);
+    }
+    // The bridge link is closed only when the controller stays away (its arrival opens it
+    // again): after a reopen it keeps driving the result output, refreshed by Start connection.
+    if (result != 0) {
+        view_.SetTitle(kTitleDisconnected);
+        MarkDisconnected();
+        station_.Bridge().close();
+    } else {
+        view_.SetTitle(kTitleConnected);
+        StartConnection();
+    }
+}
+
+void DevicePresence::ShowBanner(const std::string& text) {
+    station_.Grid().SetBanner(text, true, kBannerColour);
+    view_.RepaintGrid();
+}
+
+void DevicePresence::Emit(const char* event, int seconds) {
+    if (events_ == nullptr) return;
+    nlohmann::json fields = nlohmann::json::object();
+    if (seconds >= 0) fields["seconds"] = seconds;
+    events_->Emit(MakeEvent(event, std::move(fields)));
+}
+
+void DevicePresence::Shutdown() {
+    shutDown_ = true;
+    // The error handler and the starter may still start a countdown: they go first.
+    reconnectionStarter_.Join();
+    errorHandler_.Join();
+    countdown_.Interrupt();
+    countdown_.Join();
+}
+
+}  // namespace zx

@@ -1,0 +1,98 @@
+#pragma once
+// Plugging and unplugging the tester's devices while the station runs: the device-change
+// handler, the UM_CONTROLLER_REMOVED and UM_LINK_ERROR handlers, and the reconnection
+// countdown that follows a lost controller (15 s, then "重新插入设备！" and a reopen).
+//
+// Threads: the handlers run on the window thread; UM_CONTROLLER_REMOVED is posted to it through
+// the poster. The error handler, reconnection starter and countdown run on helper threads of
+// their own kind (DevicePresenceThread), so at most one countdown runs at a time. Instead of
+// dropping thread handles the countdown waits for the connection start-up and stops acquisition
+// before it marks the station disconnected; Shutdown() ends and joins every helper.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "acquisition/DevicePresenceThread.h"
+#include "acquisition/PresenceView.h"
+#include "acquisition/StationEvents.h"
+#include "device/backend/HotplugSource.h"
+
+namespace zx {
+
+class Station;
+
+class DevicePresence {
+public:
+    static constexpr const char* kTitleConnected = "Zentrix2 - 设备已连接";
+    static constexpr const char* kTitleDisconnected = "Zentrix2 - 设备未连接";
+    static constexpr const char* kBannerWait = "请等待 15 秒程序拔出设备";
+    static constexpr const char* kBannerCountdown = "请等待 %d 秒程序拔出设备";
+    static constexpr const char* kBannerReinsert = "重新插入设备！";
+    static constexpr std::chrono::milliseconds kSettleWait{500};
+    static constexpr std::chrono::milliseconds kCountdownDelay{200};
+    static constexpr std::chrono::milliseconds kCountdownStep{1000};
+    static constexpr int kCountdownSeconds = 15;
+
+    // Queues work for the window thread.
+    using Poster = std::function<void(std::function<void()>)>;
+    // Waits; on a helper thread it must be an interruption point of Boost.Thread so that a
+    // shutdown ends the countdown at once. Tests shorten the waits with their own.
+    using Sleeper = std::function<void(std::chrono::milliseconds)>;
+    static void RealSleep(std::chrono::milliseconds duration);
+
+    DevicePresence(Station& station, PresenceView& view, Poster post, Sleeper sleep = &DevicePresence::RealSleep);
+    ~DevicePresence();
+    DevicePresence(const DevicePresence&) = delete;
+    DevicePresence& operator=(const DevicePresence&) = delete;
+
+    // Headless events (disconnected, countdown, reinsert); may be null. Set before StartUp.
+    void SetEvents(StationEvents* events) { events_ = events; }
+
+    // Window initialisation: watch device changes (a source that cannot start gives the warning
+    // "RegisterDeviceNotification   failed"), then open the controller. The open's result.
+    int StartUp(HotplugSource& source);
+
+    // Window thread.
+    void OnDeviceChange(DeviceChange change, const std::string& interfaceName);
+    void OnControllerRemoved();  // UM_CONTROLLER_REMOVED
+    void OnLinkError();          // UM_LINK_ERROR
+
+    void StartConnection();
+    void MarkDisconnected();
+    void StartReconnection();
+
+    // Ends the countdown where it waits and joins every helper thread. Posted handlers that run
+    // afterwards do nothing. The station's own threads are the station's to stop.
+    void Shutdown();
+
+    bool CountdownRunning() const { return countdown_.Running(); }
+
+private:
+    // Opens the controller from the window thread: the title, then the connection start-up
+    // after the settle waits; the open's result.
+    int OpenOnWindowThread();
+    void ErrorHandler();
+    void Countdown();
+    void StartCountdown();
+    void ShowBanner(const std::string& text);
+    void Emit(const char* event, int seconds = -1);
+
+    Station& station_;
+    PresenceView& view_;
+    Poster post_;
+    Sleeper sleep_;
+    StationEvents* events_ = nullptr;
+    std::atomic<bool> shutDown_{false};
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted work checks it on the window thread
+
+    std::mutex linkMutex_;  // one controller open or close at a time (window and countdown thread)
+    DevicePresenceThread errorHandler_;
+    DevicePresenceThread reconnectionStarter_;
+    DevicePresenceThread countdown_;
+};
+
+}  // namespace zx
