@@ -73,8 +73,10 @@ const QString kToolCaption = QString::fromUtf8("Zentrix2 Tester - 未找到设�
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, StationWindowsTest,
-    testing::Values(StationWindowCase{{}, {"102", "Zentrix2", true, true, ""}},
-                    StationWindowCase{{"--simulate=demo.json"}, {"102", "Zentrix2", true, true, "demo.json"}},
+    testing::Values(StationWindowCase{{}, {"102", QString::fromUtf8("Zentrix2 - 设备未连接"), true, true, ""}},
+                    // demo.json does not exist: the window opens, disconnected, marked as a simulation.
+                    StationWindowCase{{"--simulate=demo.json"},
+                                      {"102", QString::fromUtf8("Zentrix2 - 设备未连接 [模拟]"), true, true, "demo.json"}},
                     StationWindowCase{{"test"}, {"141", kToolCaption, false, false, ""}},
                     StationWindowCase{{"recover"}, {"142", kToolCaption, false, false, ""}}));
 

@@ -1,0 +1,77 @@
+#pragma once
+// Helpers of the main-window tests: a simulated station in a temporary folder with a scenario
+// written for the test, operator messages caught as texts, and waiting on the event loop.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/CZentrix2Dlg.h"
+#include "app/OperatorMessages.h"
+
+namespace zx::testing_support {
+
+class RecordingMessages final : public OperatorMessages {
+public:
+    void show(const OperatorMessage& message) override { shown.push_back(message); }
+    std::vector<OperatorMessage> shown;
+};
+
+// Runs the event loop until `done` holds or `ms` have passed; the result of `done`.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// A scenario without timing delays whose screen statistics go to the title and the status bar,
+// with limits no panel of the tests exceeds: `extra` is merged over it.
+inline nlohmann::json FastScenario(const nlohmann::json& extra = nlohmann::json::object()) {
+    nlohmann::json s = {
+        {"timing", {{"reportIntervalUs", 0}}},
+        {"settings",
+         {{"ScreenThreshold",
+           {{"ScreenThresholdEnable", 1},
+            {"ViewMode", 7},
+            {"RawdataMax", 65000},
+            {"RawdataMin", 0},
+            {"RawdataRange", 65000},
+            {"RawdataVariance", 65000},
+            {"RawdataRangeDiscardVarianceEnable", 0}}}}}};
+    s.merge_patch(extra);
+    return s;
+}
+
+// A main window on a simulated station, its folder and its messages.
+struct SimulatedWindow {
+    explicit SimulatedWindow(const nlohmann::json& scenario, bool writeScenario = true) {
+        const QString file = folder.filePath(QStringLiteral("scenario.json"));
+        if (writeScenario) {
+            QFile out(file);
+            out.open(QIODevice::WriteOnly);
+            out.write(QByteArray::fromStdString(scenario.dump()));
+        }
+        StartupOptions options;
+        options.simulate = true;
+        options.scenarioFile = file;
+        options.simulationFolder = folder.filePath(QStringLiteral("run"));
+        window = std::make_unique<CZentrix2Dlg>(options, messages);
+    }
+    ~SimulatedWindow() { window.reset(); }
+
+    QTemporaryDir folder;
+    RecordingMessages messages;
+    std::unique_ptr<CZentrix2Dlg> window;
+};
+
+}  // namespace zx::testing_support

@@ -1,0 +1,298 @@
+// The main window on a simulated station: menus by command ID, check marks that follow the state,
+// the connection states, the title and status bar after judged frames, keys that must not close
+// the window, the layout, the frame capture and closing.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QAbstractButton>
+#include <QTimer>
+
+#include "acquisition/Station.h"
+#include "app/CColorGridWidget.h"
+#include "app/CStatusBarEx.h"
+#include "app/StationMenus.h"
+#include "MainWindowSupport.h"
+
+namespace zx {
+namespace {
+
+using testing_support::FastScenario;
+using testing_support::SimulatedWindow;
+using testing_support::WaitFor;
+
+QAction* ActionOf(const QWidget& window, int id) {
+    return window.findChild<QAction*>(QString::number(id));
+}
+
+// Shows the window and waits until the start-up chain has shaped the grid and frames are judged.
+void ShowConnected(SimulatedWindow& w) {
+    w.window->show();
+    ASSERT_TRUE(WaitFor([&] {
+        return w.window->StatusBar()->PaneText(0) == QString::fromUtf8("设备已连接") &&
+               w.window->GetStation()->Step().Frames() > 2;
+    })) << qPrintable(w.window->StatusBar()->PaneText(0));
+}
+
+class ConnectedWindowTest : public testing::Test {
+protected:
+    void SetUp() override { ShowConnected(w); }
+    SimulatedWindow w{FastScenario()};
+};
+
+struct MenuItem {
+    int id;
+    const char* text;
+};
+
+TEST(MainWindowMenusTest, EveryCommandCarriesItsIdAndText) {
+    SimulatedWindow w(FastScenario());
+    const MenuItem items[] = {{32790, "彩色"},         {32791, "单色"},           {32792, "文本"},
+                              {32793, "背景"},         {32812, "抓取当前帧数据"}, {32839, "序号起始从1开始"},
+                              {32863, "差值模式"},     {32901, "使能"},           {32902, "反转"}};
+    for (const MenuItem& item : items) {
+        const QAction* action = ActionOf(*w.window, item.id);
+        ASSERT_NE(action, nullptr) << item.id;
+        EXPECT_EQ(action->text(), QString::fromUtf8(item.text)) << item.id;
+    }
+    EXPECT_EQ(w.window->Menus().Edit()->title(), QString::fromUtf8("编辑(&E）"));
+}
+
+// A check mark shows the state at the moment the menu opens, whoever changed it.
+TEST_F(ConnectedWindowTest, CheckMarksFollowTheStateWhenTheMenuOpens) {
+    Station& station = *w.window->GetStation();
+    QMenu* edit = w.window->Menus().Edit();
+    const auto open = [&] { emit edit->aboutToShow(); };
+
+    for (const int id : {32901, 32902}) {
+        const std::uint8_t bit = id == 32901 ? 0x01 : 0x02;
+        for (int round = 0; round < 2; ++round) {
+            ActionOf(*w.window, id)->trigger();
+            open();
+            EXPECT_EQ(ActionOf(*w.window, id)->isChecked(), (station.Bridge().outputOptions() & bit) != 0) << id;
+        }
+    }
+    const bool enabledBefore = station.Bridge().outputOptions() & 0x01;
+    ActionOf(*w.window, 32901)->trigger();
+    EXPECT_NE((station.Bridge().outputOptions() & 0x01) != 0, enabledBefore);  // the bridge's cache toggled
+
+    station.Grid().SetNumberingBase(1);
+    open();
+    EXPECT_TRUE(ActionOf(*w.window, 32839)->isChecked());
+    ActionOf(*w.window, 32839)->trigger();
+    EXPECT_EQ(station.Grid().GetNumberingBase(), 0);
+    open();
+    EXPECT_FALSE(ActionOf(*w.window, 32839)->isChecked());
+}
+
+TEST_F(ConnectedWindowTest, DisplayStyleAndDifferenceModeFromTheGridMenu) {
+    Station& station = *w.window->GetStation();
+    QMenu* menu = w.window->Menus().GridContext();
+    for (int style = 3; style >= 0; --style) {
+        ActionOf(*w.window, 32790 + style)->trigger();
+        EXPECT_EQ(station.Grid().GetDisplayStyle(), style);
+    }
+    station.Grid().SetDisplayStyle(grid::STYLE_BACKGROUND);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(ActionOf(*w.window, 32793)->isChecked());
+    EXPECT_FALSE(ActionOf(*w.window, 32790)->isChecked());
+
+    ActionOf(*w.window, 32863)->trigger();
+    EXPECT_TRUE(station.Step().DifferenceMode());
+    EXPECT_EQ(station.Grid().GetDisplayStyle(), grid::STYLE_TEXT);
+    EXPECT_TRUE(station.Grid().GetTestMode() & grid::TM_DIFFERENCE);
+    EXPECT_TRUE(station.Grid().GetTestMode() & grid::TM_THRESHOLD);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(ActionOf(*w.window, 32863)->isChecked());
+    // Difference frames are not judged: the verdict word leaves the grid.
+    EXPECT_TRUE(WaitFor([&] { return !(station.Grid().GetResultFlags() & grid::RF_ACTIVE); }));
+
+    ActionOf(*w.window, 32863)->trigger();
+    EXPECT_FALSE(station.Step().DifferenceMode());
+    EXPECT_EQ(station.Grid().GetDisplayStyle(), grid::STYLE_COLOUR);
+    EXPECT_FALSE(station.Grid().GetTestMode() & grid::TM_DIFFERENCE);
+}
+
+TEST_F(ConnectedWindowTest, EnterEscapeAndSpaceDoNotCloseTheWindow) {
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w.window.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(w.window.get(), &release);
+        QApplication::processEvents();
+        EXPECT_TRUE(w.window->isVisible()) << key;
+    }
+}
+
+TEST_F(ConnectedWindowTest, ConnectedStateEnablesTheMenusAndColoursPaneZero) {
+    EXPECT_EQ(w.window->BaseTitle(), QString::fromUtf8("Zentrix2 - 设备已连接 [模拟]"));
+    for (QMenu* menu : w.window->Menus().DeviceMenus()) EXPECT_TRUE(menu->menuAction()->isEnabled());
+    const QImage bar = w.window->StatusBar()->grab().toImage();
+    EXPECT_EQ(bar.pixelColor(3, 3), QColor(0, 128, 0));                    // pane 0: green
+    EXPECT_EQ(bar.pixelColor(bar.width() - 3, 3), QColor(128, 128, 128));  // pane 2: grey
+    EXPECT_EQ(w.window->StatusBar()->PaneText(2), QString::fromUtf8("通用触摸屏测试系统 [模拟]"));
+}
+
+// The statistics text after judged frames: in the title after eight spaces, and in pane 1 on the
+// verdict's colour.
+struct VerdictCase {
+    const char* name;
+    nlohmann::json panel;
+    QColor paneColour;
+};
+
+class VerdictDisplayTest : public testing::TestWithParam<VerdictCase> {};
+
+TEST_P(VerdictDisplayTest, TitleAndPaneOneShowTheStatistics) {
+    SimulatedWindow w(FastScenario({{"panel", GetParam().panel}}));
+    ShowConnected(w);
+    Station& station = *w.window->GetStation();
+    const QString prefix = w.window->BaseTitle() + QStringLiteral("        ");
+    ASSERT_TRUE(WaitFor([&] {
+        return w.window->windowTitle().startsWith(prefix) && !w.window->StatusBar()->PaneText(1).isEmpty();
+    })) << qPrintable(w.window->windowTitle());
+    const QString statistics = w.window->windowTitle().mid(prefix.size());
+    EXPECT_FALSE(statistics.isEmpty());
+    EXPECT_FALSE(statistics.startsWith(QLatin1Char(' ')));  // exactly eight spaces
+    EXPECT_EQ(statistics, QString::fromStdString(station.Step().StatisticsText()).left(statistics.size()));
+    EXPECT_EQ(w.window->StatusBar()->PaneRect(1).width(), 600);  // screen limits enabled
+    const QImage bar = w.window->StatusBar()->grab().toImage();
+    EXPECT_EQ(bar.pixelColor(w.window->StatusBar()->PaneRect(1).left() + 2, 2), GetParam().paneColour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verdicts, VerdictDisplayTest,
+    testing::Values(VerdictCase{"pass", {{"baseline", 30000}, {"noise", 80}}, QColor(0, 128, 0)},
+                    VerdictCase{"fail",
+                                {{"baseline", 30000},
+                                 {"noise", 80},
+                                 {"defects", {{{"x", 5}, {"y", 7}, {"kind", "low"}, {"value", 12000}}}}},
+                                QColor(128, 0, 0)}),
+    [](const testing::TestParamInfo<VerdictCase>& param) { return param.param.name; });
+
+TEST(DisconnectedWindowTest, BadScenarioIsReportedAndTheWindowOpensDisconnected) {
+    SimulatedWindow w(nlohmann::json{}, false);  // no scenario file
+    w.window->show();
+    QApplication::processEvents();
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_TRUE(w.messages.shown[0].text.contains(QStringLiteral("scenario.json")));
+    EXPECT_TRUE(w.window->isVisible());
+    EXPECT_EQ(w.window->windowTitle(), QString::fromUtf8("Zentrix2 - 设备未连接 [模拟]"));
+    for (QMenu* menu : w.window->Menus().DeviceMenus()) EXPECT_FALSE(menu->menuAction()->isEnabled());
+    EXPECT_EQ(w.window->StatusBar()->PaneText(0), QString::fromUtf8("设备未连接"));
+    const QImage bar = w.window->StatusBar()->grab().toImage();
+    for (int pane = 0; pane < 3; ++pane)
+        EXPECT_EQ(bar.pixelColor(w.window->StatusBar()->PaneRect(pane).left() + 2, 2), QColor(128, 128, 128));
+    // Commands without a station do nothing, and closing works.
+    ActionOf(*w.window, 32901)->trigger();
+    ActionOf(*w.window, 32812)->trigger();
+    w.window->close();
+    EXPECT_FALSE(w.window->isVisible());
+}
+
+TEST(RefusedConfigurationTest, OperatorIsToldAndTheWindowCloses) {
+    SimulatedWindow w(FastScenario({{"controller", {{"touch", {{"xSize", 40}}}}}}));
+    w.window->show();
+    ASSERT_TRUE(WaitFor([&] { return !w.window->isVisible(); }));
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_TRUE(w.messages.shown[0].text.endsWith(QString::fromUtf8(",本程序即将退出！")));
+}
+
+struct LayoutCase {
+    int width;
+    int height;
+};
+
+class LayoutTest : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutTest, GridAboveAThirtyPixelStatusBar) {
+    SimulatedWindow w(nlohmann::json{}, false);
+    w.window->show();
+    w.window->resize(GetParam().width, GetParam().height);
+    QApplication::processEvents();
+    const QWidget* client = w.window->ClientArea();
+    const int cx = client->width();
+    const int cy = client->height();
+    EXPECT_EQ(w.window->GridWidget()->geometry(), QRect(0, 0, cx - 2, std::max(cy - 30, 0)));
+    EXPECT_EQ(w.window->StatusBar()->geometry(), QRect(0, cy - 30, cx, 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LayoutTest,
+                         testing::Values(LayoutCase{800, 600}, LayoutCase{1600, 900}, LayoutCase{300, 40}));
+
+// Answers the save dialog (and its overwrite question) the way the operator would.
+class SaveDialogAnswer {
+public:
+    // An empty path cancels the dialog.
+    explicit SaveDialogAnswer(QString path) : path_(std::move(path)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+        timer_.start(20);
+    }
+
+private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (path_.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            // Typed into the name field, as selectFile() leaves a focused field alone.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path_);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        }
+    }
+
+    QString path_;
+    QTimer timer_;
+};
+
+TEST_F(ConnectedWindowTest, CaptureAppendsTheFrameToTheChosenFile) {
+    const QString path = w.folder.filePath(QStringLiteral("frame.csv"));
+    {
+        SaveDialogAnswer answer(path);
+        ActionOf(*w.window, 32812)->trigger();
+        ActionOf(*w.window, 32812)->trigger();  // the file exists: appended after the prompt
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_EQ(lines.size(), 2 * 32 + 1);  // two captures of 32 X lines, CR LF ends
+    EXPECT_EQ(lines[0].count(','), 51);
+    EXPECT_TRUE(lines[0].endsWith('\r'));
+    ASSERT_EQ(w.messages.shown.size(), 2u);
+    EXPECT_EQ(w.messages.shown[1].text, QString::fromUtf8("保存成功！"));
+}
+
+TEST_F(ConnectedWindowTest, CancelledCaptureWritesNothingAndSaysNothing) {
+    SaveDialogAnswer cancel{QString()};
+    ActionOf(*w.window, 32812)->trigger();
+    EXPECT_TRUE(w.messages.shown.empty());
+}
+
+TEST_F(ConnectedWindowTest, CaptureIntoAnUnwritablePlaceIsReportedAsAFailure) {
+    const QString path = w.folder.filePath(QStringLiteral("missing/frame.csv"));
+    SaveDialogAnswer answer(path);
+    ActionOf(*w.window, 32812)->trigger();
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_TRUE(w.messages.shown[0].text.startsWith(QString::fromUtf8("保存失败！")));
+}
+
+TEST_F(ConnectedWindowTest, ClosingStopsEveryStationThread) {
+    Station& station = *w.window->GetStation();
+    w.window->close();
+    EXPECT_FALSE(station.Acquisition().HasThread());
+    const auto frames = station.Step().Frames();
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(station.Step().Frames(), frames);
+}
+
+}  // namespace
+}  // namespace zx
