@@ -148,10 +148,9 @@ void DevicePresence::StartCountdown() {
     countdown_.Start([this] { Countdown(); });
 }
 
-void DevicePresence::ErrorHandler() {
-    station_.StopAcquisition();
-    StartCountdown();
-}
+// Acquisition is stopped by the countdown, which waits for the frame boundary anyway; waiting
+// here as well would let a countdown begin long after the one it belongs to has ended.
+void DevicePresence::ErrorHandler() { StartCountdown(); }
 
 void DevicePresence::Countdown() {
     sleep_(kCountdownDelay);

@@ -1,0 +1,246 @@
+// Plugging and unplugging the virtual devices while the station runs: the device-change
+// matching, the replug countdown and the reconnection, with waits shortened 200-fold.
+
+#include "acquisition/DevicePresence.h"
+
+#include <gtest/gtest.h>
+
+#include "PresenceStation.h"
+#include "sim/scenario/Scenario.h"
+
+namespace zx {
+namespace {
+
+using namespace std::chrono_literals;
+using test::PresenceStation;
+
+const std::string kWait = std::string("banner:") + DevicePresence::kBannerWait;
+const std::string kConnected = std::string("title:") + DevicePresence::kTitleConnected;
+const std::string kDisconnected = std::string("title:") + DevicePresence::kTitleDisconnected;
+
+sim::Scenario WithoutDevices() {
+    sim::Scenario scenario = test::QuickScenario();
+    scenario.bridgePresent = false;
+    return scenario;
+}
+
+TEST(DevicePresence, StartUpConnectsAndAcquires) {
+    PresenceStation s;
+    ASSERT_EQ(s.StartUp(), 0);
+    EXPECT_TRUE(s.FramesFlow());
+    EXPECT_TRUE(s.station.Bridge().isOpen());
+    const auto calls = s.journal.Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), kConnected);
+    EXPECT_EQ(s.journal.Count("starting"), 1);
+}
+
+TEST(DevicePresence, StartUpWithoutControllerMarksDisconnected) {
+    sim::Scenario scenario = WithoutDevices();
+    PresenceStation s(scenario);
+    s.devices.Controller().setPresent(false);
+    EXPECT_NE(s.StartUp(), 0);
+    const std::vector<std::string> expected{kDisconnected, "status:设备未连接", "repaint", "menus:grey",
+                                            "event:disconnected"};
+    EXPECT_EQ(s.journal.Calls(), expected);
+    EXPECT_EQ(s.station.Grid().YCount(), 0);
+    EXPECT_FALSE(s.station.Grid().GetNodesHidden());
+    EXPECT_FALSE(s.station.Acquisition().HasThread());
+}
+
+TEST(DevicePresence, WatchingFailureIsAWarningAndTheStationStillStarts) {
+    PresenceStation s;
+    SimHotplugSource broken(true);
+    int result = -1;
+    s.window.Run([&] { result = s.presence.StartUp(broken); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(s.journal.Count("warning:RegisterDeviceNotification   failed"), 1);
+    EXPECT_TRUE(s.FramesFlow());
+}
+
+// The checks run on the upper-cased name, independently of each other.
+struct NameCase {
+    const char* name;
+    const char* interfaceName;
+    DeviceChange change;
+    int removedPosts;      // UM_CONTROLLER_REMOVED messages
+    bool countdown;        // a reconnection started
+    bool bridgeOpenAfter;  // the bridge link (a countdown that finds no controller closes it)
+};
+
+class DeviceChangeMatching : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(DeviceChangeMatching, RunsTheChecksOnTheUpperCasedName) {
+    const NameCase& c = GetParam();
+    sim::Scenario scenario = test::QuickScenario();
+    PresenceStation s(scenario);
+    s.devices.Controller().setPresent(false);  // no open may succeed: only the matching shows
+    ASSERT_NE(s.StartUp(), 0);
+    s.station.OpenBridge();
+    s.journal.Clear();
+
+    int posts = 0;
+    DevicePresence counting(s.station, s.journal, [&posts](std::function<void()>) { ++posts; }, &test::ShortSleep);
+    counting.SetEvents(&s.journal);
+    s.window.Run([&] { counting.OnDeviceChange(c.change, c.interfaceName); });
+    EXPECT_EQ(posts, c.removedPosts);
+    if (c.countdown) {
+        EXPECT_TRUE(s.journal.WaitFor("event:reinsert"));
+    } else {
+        std::this_thread::sleep_for(50ms);  // a countdown would have shown its first banner
+        EXPECT_EQ(s.journal.Count("event:countdown:15"), 0);
+    }
+    counting.Shutdown();
+    EXPECT_EQ(s.station.Bridge().isOpen(), c.bridgeOpenAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DeviceChangeMatching,
+    ::testing::Values(
+        NameCase{"DataInterfaceRemoved", "HID#VID_03EB&PID_212C&MI_01&COL01#HIDRAW1", DeviceChange::Removal, 2, true, false},
+        NameCase{"LowerCaseStillMatches", "hid#vid_03eb&pid_212c&mi_01&col01#hidraw1", DeviceChange::Removal, 2, true, false},
+        NameCase{"SecondCollectionRemoved", "HID#VID_03EB&PID_212C&MI_01&COL02#HIDRAW1", DeviceChange::Removal, 2, false, true},
+        NameCase{"OtherInterfaceRemoved", "HID#VID_03EB&PID_212C&MI_02#HIDRAW2", DeviceChange::Removal, 1, false, true},
+        NameCase{"OtherInterfaceArrives", "HID#VID_03EB&PID_212C&MI_00#HIDRAW0", DeviceChange::Arrival, 0, false, true},
+        NameCase{"BridgeRemoved", "hid#vid_04b4&pid_e006#hidraw5", DeviceChange::Removal, 0, false, false},
+        NameCase{"ForeignDevice", "HID#VID_046D&PID_C52B&MI_01&COL01#HIDRAW7", DeviceChange::Removal, 0, false, true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(DevicePresence, ControllerRemovedMessageShowsTheWaitBanner) {
+    PresenceStation s;
+    ASSERT_EQ(s.StartUp(), 0);
+    ASSERT_TRUE(s.FramesFlow());
+    s.journal.Clear();
+    s.window.Run([&] { s.presence.OnControllerRemoved(); });
+    EXPECT_FALSE(s.station.Transport().IsLinked());
+    const std::vector<std::string> expected{kDisconnected, kWait};
+    EXPECT_EQ(s.journal.Calls(), expected);
+}
+
+TEST(DevicePresence, UnplugMidFrameCountsDownAndReplugResumesVerdicts) {
+    PresenceStation s;
+    ASSERT_EQ(s.StartUp(), 0);
+    ASSERT_TRUE(s.FramesFlow());
+    ASSERT_TRUE(s.devices.Controller().framesStreamed() > 0);
+    s.PlugController(false);  // frames stream without pause: the unplug meets one in flight
+    ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
+    ASSERT_TRUE(s.CountdownEnds());
+
+    // The countdown's own reopen found nothing: disconnected, the bridge link closed.
+    EXPECT_FALSE(s.station.Transport().IsOpen());
+    EXPECT_FALSE(s.station.Acquisition().HasThread());
+    EXPECT_FALSE(s.station.Bridge().isOpen());
+    EXPECT_EQ(s.station.Grid().YCount(), 0);
+    std::vector<std::string> banners;
+    for (const std::string& call : s.journal.Calls()) {
+        const bool changed = banners.empty() || banners.back() != call.substr(7);
+        if (call.rfind("banner:", 0) == 0 && call != kWait && changed) banners.push_back(call.substr(7));
+    }
+    ASSERT_EQ(banners.size(), 16u);
+    EXPECT_EQ(banners.front(), "请等待 14 秒程序拔出设备");
+    EXPECT_EQ(banners[14], "请等待 0 秒程序拔出设备");
+    EXPECT_EQ(banners.back(), DevicePresence::kBannerReinsert);
+
+    const std::int32_t passes = s.station.Grid().GetPassCounter();
+    s.journal.Clear();
+    s.PlugController(true);
+    s.PlugBridge(true);
+    ASSERT_TRUE(s.FramesFlow(5));
+    EXPECT_EQ(s.station.Grid().GetVerdict(), "PASS");
+    EXPECT_GT(s.station.Grid().GetPassCounter(), passes);
+    EXPECT_EQ(s.journal.Count(kConnected), 1);
+    EXPECT_EQ(s.journal.Count("ready"), 1);
+    EXPECT_TRUE(s.station.Bridge().isOpen());
+}
+
+TEST(DevicePresence, DataInterfaceRemovalAndLinkErrorStartOneCountdown) {
+    PresenceStation s;
+    ASSERT_EQ(s.StartUp(), 0);
+    ASSERT_TRUE(s.FramesFlow());
+    s.PlugController(false);  // the removal of COL01 and the failed IN transfer, together
+    ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
+    ASSERT_TRUE(s.CountdownEnds());
+    s.window.Run([] {});  // a late link error has been handled too
+    EXPECT_EQ(s.journal.Count("event:countdown:15"), 1);
+    EXPECT_EQ(s.journal.Count("event:reinsert"), 1);
+}
+
+TEST(DevicePresence, LinkErrorDuringACountdownStartsNoSecondOne) {
+    PresenceStation s(test::QuickScenario(), [](std::chrono::milliseconds d) {
+        boost::this_thread::sleep_for(boost::chrono::microseconds(d.count() * 20));
+    });
+    ASSERT_EQ(s.StartUp(), 0);
+    ASSERT_TRUE(s.FramesFlow());
+    s.PlugController(false);
+    ASSERT_TRUE(s.journal.WaitFor("event:countdown:10"));  // well past the start of the countdown
+    s.window.Run([&] { s.presence.OnLinkError(); });
+    ASSERT_TRUE(s.CountdownEnds());
+    std::this_thread::sleep_for(50ms);  // a second countdown would have begun its first wait
+    EXPECT_FALSE(s.presence.CountdownRunning());
+    EXPECT_EQ(s.journal.Count("event:countdown:15"), 1);
+}
+
+TEST(DevicePresence, ReplugDuringTheCountdownKeepsTheStationConnected) {
+    PresenceStation s(test::QuickScenario(), [](std::chrono::milliseconds d) {
+        boost::this_thread::sleep_for(boost::chrono::microseconds(d.count() * 20));
+    });
+    ASSERT_EQ(s.StartUp(), 0);
+    ASSERT_TRUE(s.FramesFlow());
+    s.PlugController(false);
+    s.PlugBridge(false);
+    ASSERT_TRUE(s.journal.WaitFor("event:disconnected"));
+    s.PlugBridge(true);
+    s.PlugController(true);  // opened on arrival while the countdown runs on
+    ASSERT_TRUE(s.FramesFlow());
+    ASSERT_TRUE(s.CountdownEnds());
+    // Its own reopen at the end succeeds as well; frames flow and the result output still works.
+    ASSERT_TRUE(s.FramesFlow());
+    EXPECT_TRUE(s.station.Transport().IsLinked());
+    EXPECT_TRUE(s.station.Bridge().isOpen());
+    EXPECT_EQ(s.journal.Calls().back() == "event:disconnected", false);
+}
+
+TEST(DevicePresence, BridgeArrivingAloneOpensOnlyTheBridge) {
+    PresenceStation s(WithoutDevices());
+    s.devices.Controller().setPresent(false);
+    ASSERT_NE(s.StartUp(), 0);
+    s.journal.Clear();
+    s.PlugBridge(true);
+    EXPECT_TRUE(s.station.Bridge().isOpen());
+    EXPECT_FALSE(s.station.Transport().IsOpen());
+    EXPECT_FALSE(s.station.Acquisition().HasThread());
+    EXPECT_FALSE(s.presence.CountdownRunning());
+    EXPECT_TRUE(s.journal.Calls().empty());
+    EXPECT_EQ(s.station.Step().Frames(), 0u);
+}
+
+TEST(DevicePresence, ShutdownEndsARunningCountdownWhereItWaits) {
+    PresenceStation s(test::QuickScenario(), &DevicePresence::RealSleep);  // the product's 15 s
+    s.devices.Controller().setPresent(false);
+    ASSERT_NE(s.StartUp(), 0);
+    s.window.Run([&] { s.presence.StartReconnection(); });
+    ASSERT_TRUE(s.journal.WaitFor("event:countdown:15"));
+    s.window.Run([&] { s.presence.Shutdown(); });
+    EXPECT_FALSE(s.presence.CountdownRunning());
+    EXPECT_EQ(s.journal.Count("event:reinsert"), 0);
+    s.window.Run([&] { s.presence.StartReconnection(); });  // nothing starts after a shutdown
+    EXPECT_FALSE(s.presence.CountdownRunning());
+}
+
+TEST(DevicePresence, ScenarioUnplugAndReplugTimes) {
+    const sim::Scenario scenario = sim::ParseScenario(nlohmann::json::parse(R"({"hotplug": [
+        {"atMs": 5000, "plugged": true},
+        {"atMs": 2000, "device": "bridge"}]})"));
+    ASSERT_EQ(scenario.hotplug.size(), 2u);
+    EXPECT_EQ(scenario.hotplug[0].atMs, 2000);  // in the order they happen
+    EXPECT_EQ(scenario.hotplug[0].device, sim::HotplugStep::Device::Bridge);
+    EXPECT_FALSE(scenario.hotplug[0].plugged);
+    EXPECT_EQ(scenario.hotplug[1].device, sim::HotplugStep::Device::Controller);
+    EXPECT_TRUE(scenario.hotplug[1].plugged);
+    for (const char* bad : {R"({"hotplug": [{"device": "printer"}]})", R"({"hotplug": [{"atMs": -1}]})"}) {
+        EXPECT_THROW(sim::ParseScenario(nlohmann::json::parse(bad)), std::exception) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace zx
