@@ -12,11 +12,13 @@ namespace zx {
 using grid::GridRect;
 
 void GridCanvas::Fill(const GridRect& r, grid::Colour colour) {
+    FlushTexts();
     if (r.Width() <= 0 || r.Height() <= 0) return;
     painter_.fillRect(ToQRect(r), ToQColor(colour));
 }
 
 void GridCanvas::Outline(const GridRect& r, grid::Colour colour, int width) {
+    FlushTexts();
     // Four bands along the inside edges: exactly the pixels a GDI pen of this width covers.
     const int w = r.Width();
     const int h = r.Height();
@@ -30,6 +32,7 @@ void GridCanvas::Outline(const GridRect& r, grid::Colour colour, int width) {
 }
 
 void GridCanvas::Border3d(const GridRect& r, grid::Colour topLeft, grid::Colour bottomRight) {
+    FlushTexts();
     const int w = r.Width();
     const int h = r.Height();
     if (w <= 0 || h <= 0) return;
@@ -42,6 +45,7 @@ void GridCanvas::Border3d(const GridRect& r, grid::Colour topLeft, grid::Colour 
 }
 
 void GridCanvas::Line(int x1, int y1, int x2, int y2, grid::Colour colour, int width) {
+    FlushTexts();
     painter_.setPen(QPen(ToQColor(colour), width));
     painter_.drawLine(x1, y1, x2, y2);
 }
@@ -59,14 +63,13 @@ QFont GridCanvas::Font(const QString& family, int height, int charWidth, int wei
 void GridCanvas::Text(const GridRect& r, const QString& text, const QFont& font, grid::Colour colour,
                       int alignment) {
     if (text.isEmpty() || r.Width() <= 0 || r.Height() <= 0) return;
-    painter_.setFont(font);
-    painter_.setPen(ToQColor(colour));
-    painter_.drawText(ToQRect(r), alignment, text);
+    glyphs_.Add(painter_, ToQRect(r), font, ToQColor(colour), alignment, text);
 }
 
 void GridCanvas::TranslucentBox(const GridRect& r, int opacity, const QString& text, grid::Colour textColour,
                                 grid::Colour fillColour) {
     if (r.Width() <= 5 || r.Height() <= 5) return;
+    FlushTexts();
     QImage box(r.Width(), r.Height(), QImage::Format_ARGB32_Premultiplied);
     box.fill(ToQColor(fillColour));
     {

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QString>
 
+#include "app/GlyphTexts.h"
 #include "grid/GridTypes.h"
 
 namespace zx {
@@ -16,8 +17,17 @@ namespace zx {
 class GridCanvas {
 public:
     explicit GridCanvas(QPainter& painter) : painter_(painter) {}
+    ~GridCanvas() { FlushTexts(); }
+    GridCanvas(const GridCanvas&) = delete;
+    GridCanvas& operator=(const GridCanvas&) = delete;
 
-    QPainter& Painter() { return painter_; }
+    // The painter, for drawing of one's own; texts added so far are drawn first.
+    QPainter& Painter() {
+        FlushTexts();
+        return painter_;
+    }
+    // Draws the texts collected since the last drawing of anything else.
+    void FlushTexts() { glyphs_.Flush(painter_); }
 
     void Fill(const grid::GridRect& r, grid::Colour colour);
     // A pen of `width` pixels along the inside of the rectangle, no fill.
@@ -27,7 +37,8 @@ public:
     void Line(int x1, int y1, int x2, int y2, grid::Colour colour, int width);
 
     QFont Font(const QString& family, int height, int charWidth, int weight);
-    // Text clipped to the rectangle, placed by Qt alignment flags.
+    // Text clipped to the rectangle, placed by Qt alignment flags. Texts are collected and drawn
+    // together before the next drawing of anything else (or FlushTexts()).
     void Text(const grid::GridRect& r, const QString& text, const QFont& font, grid::Colour colour, int alignment);
 
     // White-filled box with a black rounded outline and centred text, composed on its own and
@@ -47,6 +58,7 @@ public:
 private:
     QPainter& painter_;
     QHash<quint64, QFont> fonts_;
+    GlyphTexts glyphs_;
 };
 
 }  // namespace zx

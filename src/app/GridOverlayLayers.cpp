@@ -1,6 +1,7 @@
 #include "app/GridOverlayLayers.h"
 
-#include <QPainterPath>
+#include <QFontMetrics>
+#include <QStyle>
 #include <algorithm>
 #include <array>
 
@@ -125,19 +126,41 @@ void GridOverlayLayers::GroupOutlines() {
     }
 }
 
+// The word is a few hundred pixels high; drawn from its outlines it would cost more than the
+// rest of the picture, so it is drawn once per word, size and colour and kept (window thread).
 void GridOverlayLayers::VerdictBanner() {
     if (!(d_.resultFlags & RF_ACTIVE) || d_.verdict.empty()) return;
+    struct Word {
+        QString text;
+        int pixelSize = 0;
+        QRgb colour = 0;
+        QImage image;
+        QPoint offset;  // of the image from the centred text rectangle
+        QSize textSize;
+    };
+    static Word cached;
     const GridRect& c = d_.client;
-    QFont font(kArial);
     // 0.3 × client height in points, at the 96 dpi the picture is laid out for.
-    font.setPixelSize(std::max(1, static_cast<int>(0.3 * c.Height() * 96.0 / 72.0)));
-    QPainter& p = canvas_.Painter();
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setFont(font);
-    p.setPen(QColor::fromRgba((d_.resultFlags & kFailFlags) ? kMaroon : kNavy));
-    p.drawText(GridCanvas::ToQRect(c), Qt::AlignCenter, QString::fromStdString(d_.verdict));
-    p.restore();
+    const int pixelSize = std::max(1, static_cast<int>(0.3 * c.Height() * 96.0 / 72.0));
+    const QString text = QString::fromStdString(d_.verdict);
+    const QRgb colour = (d_.resultFlags & kFailFlags) ? kMaroon : kNavy;
+    if (cached.text != text || cached.pixelSize != pixelSize || cached.colour != colour) {
+        QFont font(kArial);
+        font.setPixelSize(pixelSize);
+        const QFontMetrics metrics(font);
+        const QSize size = metrics.size(Qt::TextSingleLine, text);
+        const int margin = pixelSize / 4;  // glyphs may reach beyond their advance
+        QImage image(size + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(QColor::fromRgba(colour));
+        p.drawText(QRect(QPoint(margin, margin), size), Qt::AlignCenter, text);
+        cached = Word{text, pixelSize, colour, image, QPoint(-margin, -margin), size};
+    }
+    const QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, cached.textSize,
+                                              GridCanvas::ToQRect(c));
+    canvas_.Painter().drawImage(centred.topLeft() + cached.offset, cached.image);
 }
 
 void GridOverlayLayers::StatisticsCorner() {
