@@ -1,0 +1,94 @@
+// The udev hot-plug monitor on the real libudev, with umockdev standing in for sysfs and the
+// uevents: the names it gives the bridge and the controller's interfaces on arrival and removal.
+
+#include "device/backend/UdevHotplugMonitor.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <memory>
+
+#include "HotplugTestbed.h"
+
+namespace zx {
+namespace {
+
+using Change = std::pair<DeviceChange, std::string>;
+
+class UdevHotplugMonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QCoreApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "udev_hotplug_tests";
+            static char* argv[] = {name, nullptr};
+            application_ = std::make_unique<QCoreApplication>(argc, argv);
+        }
+    }
+
+    // Lets the event loop run until `count` changes have been reported (or 10 s have passed).
+    std::vector<Change> Await(std::size_t count) {
+        QDeadlineTimer deadline(10000);
+        while (changes_.size() < count && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        std::vector<Change> result;
+        result.swap(changes_);
+        return result;
+    }
+
+    bool StartMonitor() {
+        return monitor_.Start([this](DeviceChange change, const std::string& name) { changes_.emplace_back(change, name); });
+    }
+
+    test::HotplugTestbed testbed_;  // before libudev is used
+    std::unique_ptr<QCoreApplication> application_;
+    UdevHotplugMonitor monitor_{{{0x03EB, 0x212C}, {0x04B4, 0xE006}}};
+    std::vector<Change> changes_;
+};
+
+TEST_F(UdevHotplugMonitorTest, ControllerInterfacesAndBridgeArriveAndLeaveWithTheirNames) {
+    const std::string controller = testbed_.addDevice(0x03EB, 0x212C, {{0, 1}, {1, 2}, {2, 1}});
+    const std::string bridge = testbed_.addDevice(0x04B4, 0xE006, {{0, 1}});
+    const std::string foreign = testbed_.addDevice(0x046D, 0xC52B, {{0, 1}});
+    ASSERT_TRUE(StartMonitor());
+
+    testbed_.plug(controller, true);
+    testbed_.plug(foreign, true);
+    testbed_.plug(bridge, true);
+    const std::vector<Change> arrivals = Await(5);
+    const std::vector<Change> expectedArrivals = {
+        {DeviceChange::Arrival, "HID#VID_03EB&PID_212C&MI_00#HIDRAW0"},
+        {DeviceChange::Arrival, "HID#VID_03EB&PID_212C&MI_01&COL01#HIDRAW1"},
+        {DeviceChange::Arrival, "HID#VID_03EB&PID_212C&MI_01&COL02#HIDRAW1"},
+        {DeviceChange::Arrival, "HID#VID_03EB&PID_212C&MI_02#HIDRAW2"},
+        {DeviceChange::Arrival, "HID#VID_04B4&PID_E006#HIDRAW3"},
+    };
+    EXPECT_EQ(arrivals, expectedArrivals);
+
+    testbed_.plug(controller, false);
+    testbed_.plug(bridge, false);
+    const std::vector<Change> removals = Await(5);
+    ASSERT_EQ(removals.size(), 5u);
+    for (std::size_t i = 0; i < removals.size(); ++i) {
+        EXPECT_EQ(removals[i].first, DeviceChange::Removal);
+        EXPECT_EQ(removals[i].second, expectedArrivals[i].second);
+    }
+}
+
+TEST_F(UdevHotplugMonitorTest, DeviceThatWasThereAtStartIsNamedOnRemoval) {
+    const std::string controller = testbed_.addDevice(0x03EB, 0x212C, {{0, 0}, {1, 2}});
+    ASSERT_TRUE(StartMonitor());
+    testbed_.plug(controller, false);
+    const std::vector<Change> removals = Await(3);
+    const std::vector<Change> expected = {
+        {DeviceChange::Removal, "USB#VID_03EB&PID_212C&MI_00#1-1:1.0"},
+        {DeviceChange::Removal, "HID#VID_03EB&PID_212C&MI_01&COL01#HIDRAW0"},
+        {DeviceChange::Removal, "HID#VID_03EB&PID_212C&MI_01&COL02#HIDRAW0"},
+    };
+    EXPECT_EQ(removals, expected);
+}
+
+}  // namespace
+}  // namespace zx
