@@ -3,7 +3,6 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMenuBar>
 #include <QVBoxLayout>
 
 #include "acquisition/Station.h"

@@ -1,7 +1,6 @@
 #include "app/GridCanvas.h"
 
 #include <QImage>
-#include <QPainterPath>
 #include <algorithm>
 
 #include "app/GdiFont.h"

@@ -7,10 +7,8 @@
 
 namespace zx {
 
-inline QColor ToQColor(grid::Colour c, int alpha = 255) {
-    return QColor(grid::RedOf(c), grid::GreenOf(c), grid::BlueOf(c), alpha);
+inline QColor ToQColor(grid::Colour c) {
+    return QColor(grid::RedOf(c), grid::GreenOf(c), grid::BlueOf(c));
 }
-
-inline grid::Colour FromQColor(const QColor& c) { return grid::MakeColour(c.red(), c.green(), c.blue()); }
 
 }  // namespace zx
