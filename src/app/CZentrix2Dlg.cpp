@@ -12,10 +12,14 @@
 #include "app/QtOperatorMessages.h"
 #include "app/StationDevices.h"
 #include "app/StationMenus.h"
-#include "records/AlsaTone.h"
+#include "app/StationOutputs.h"
+#include "app/WindowPresenceView.h"
+#include "acquisition/DevicePresence.h"
+#include "device/backend/SimHotplugSource.h"
+#include "device/backend/UdevHotplugMonitor.h"
+#include "device/bridge/BridgeProtocol.h"
+#include "device/controller/ControllerUsbIds.h"
 #include "records/FrameCapture.h"
-#include "records/RecordLog.h"
-#include "records/ResultReporter.h"
 
 namespace zx {
 
@@ -151,25 +155,34 @@ void CZentrix2Dlg::InitialiseStation() {
                                          notices_, &notices_);
     WireStation();
     station_->OpenBridge();  // a missing bridge only silences the buzzer
-    if (station_->OpenController() == 0) {
-        SetConnectionTitle(true);  // the start-up chain reports "设备已连接" when the grid is shaped
+    // Device changes come from the simulator's virtual devices or from udev; the presence
+    // handling opens the controller and sets the title and the disconnected state.
+    if (devices_->Simulated() != nullptr) {
+        hotplug_ = std::make_unique<SimHotplugSource>();
     } else {
-        SetConnectionTitle(false);
-        ShowDisconnected();
+        hotplug_ = std::make_unique<UdevHotplugMonitor>(std::vector<UsbDeviceId>{
+            {kMaxTouchVendorId, kMaxTouchProductId}, {bridge::kVendorId, bridge::kProductId}});
     }
+    presence_->StartUp(*hotplug_);
 }
 
 void CZentrix2Dlg::WireStation() {
-    tone_ = std::make_unique<AlsaTone>();
-    recordLog_ = std::make_unique<RecordLog>(station_->Grid(), station_->Store(), *tone_, &notices_);
-    recordLog_->SetBaseFolder(devices_->RecordFolder());
-    reporter_ = std::make_unique<ResultReporter>(station_->Grid(), station_->Bridge(), *recordLog_, scanBuffer_,
-                                                 &notices_);
+    outputs_ = std::make_unique<StationOutputs>(*station_, devices_->RecordFolder(), &notices_);
     notices_.SetSettingsHandler([this](const StationSettings& settings, const PlacementSettings& placement) {
-        recordLog_->ApplySettings(settings.scanner);
-        reporter_->ApplySettings(placement, settings.scanner.ConnectType);
+        outputs_->ApplySettings(settings, placement);
     });
-    station_->Step().SetReporter(reporter_.get());
+    presenceView_ = std::make_unique<WindowPresenceView>(
+        *this, WindowPresenceView::Actions{
+                   [this](bool connected) { SetConnectionTitle(connected); },
+                   [this] { grid_->update(); },
+                   [this] { ShowDisconnected(); },
+                   [this] { menus_->SetDeviceMenusEnabled(false); },
+                   [this](const std::string& text) {
+                       ShowMessage(OperatorMessage::Icon::Warning, QString::fromStdString(text));
+                   }});
+    presence_ = std::make_unique<DevicePresence>(*station_, *presenceView_, [this](std::function<void()> work) {
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+    });
     station_->Step().SetRepaint([this] { notices_.RepaintGrid(); });
     station_->Grid().SetListener(&notices_);
     grid_->SetGrid(&station_->Grid());
@@ -178,6 +191,7 @@ void CZentrix2Dlg::WireStation() {
 void CZentrix2Dlg::ShutdownStation() {
     if (shutDown_) return;
     shutDown_ = true;
+    if (presence_) presence_->Shutdown();  // ends a countdown and joins the presence threads
     if (station_) station_->Shutdown();
 }
 
@@ -273,11 +287,10 @@ void CZentrix2Dlg::OnLimitShow2(int lParam) {
     }
 }
 
-// UM_LINK_ERROR: the controller link is gone; show it. Reconnecting is the replug countdown's.
+// UM_LINK_ERROR: the controller link is gone; the presence handling shows it and starts the
+// replug countdown.
 void CZentrix2Dlg::OnLinkError() {
-    if (station_) station_->Grid().SetNodesHidden(true);
-    SetConnectionTitle(false);
-    ShowDisconnected();
+    if (presence_) presence_->OnLinkError();
     grid_->update();
 }
 

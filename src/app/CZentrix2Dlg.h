@@ -12,19 +12,19 @@
 #include "app/OperatorMessages.h"
 #include "app/StartupOptions.h"
 #include "app/StationNotices.h"
-#include "records/ScanBuffer.h"
 
 namespace zx {
 
 class CColorGridWidget;
 class CStatusBarEx;
+class DevicePresence;
+class HotplugSource;
 class QtOperatorMessages;
-class RecordLog;
-class RecordTone;
-class ResultReporter;
 class Station;
 class StationDevices;
 class StationMenus;
+class StationOutputs;
+class WindowPresenceView;
 
 class CZentrix2Dlg final : public QDialog {
     Q_OBJECT
@@ -100,11 +100,11 @@ private:
     // Declared in the order they depend on each other; ShutdownStation() runs before any goes.
     StationNotices notices_;
     std::unique_ptr<StationDevices> devices_;
-    std::unique_ptr<RecordTone> tone_;
-    ScanBuffer scanBuffer_;
     std::unique_ptr<Station> station_;
-    std::unique_ptr<RecordLog> recordLog_;
-    std::unique_ptr<ResultReporter> reporter_;
+    std::unique_ptr<StationOutputs> outputs_;
+    std::unique_ptr<WindowPresenceView> presenceView_;
+    std::unique_ptr<DevicePresence> presence_;
+    std::unique_ptr<HotplugSource> hotplug_;
 };
 
 }  // namespace zx

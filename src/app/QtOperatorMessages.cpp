@@ -23,7 +23,9 @@ void QtOperatorMessages::show(const OperatorMessage& message) {
     if (!operatorCanSeeBoxes()) return;
 
     const auto icon =
-        message.icon == OperatorMessage::Icon::Error ? QMessageBox::Critical : QMessageBox::Information;
+        message.icon == OperatorMessage::Icon::Error     ? QMessageBox::Critical
+        : message.icon == OperatorMessage::Icon::Warning ? QMessageBox::Warning
+                                                         : QMessageBox::Information;
     QMessageBox box(icon, message.caption.value_or(QGuiApplication::applicationDisplayName()), message.text,
                     QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, message.topmost);

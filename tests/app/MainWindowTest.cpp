@@ -18,6 +18,7 @@
 #include "app/CStatusBarEx.h"
 #include "app/StationMenus.h"
 #include "MainWindowSupport.h"
+#include "app/StationDevices.h"
 
 namespace zx {
 namespace {
@@ -136,6 +137,16 @@ TEST_F(ConnectedWindowTest, ConnectedStateEnablesTheMenusAndColoursPaneZero) {
     EXPECT_EQ(bar.pixelColor(3, 3), QColor(0, 128, 0));                    // pane 0: green
     EXPECT_EQ(bar.pixelColor(bar.width() - 3, 3), QColor(128, 128, 128));  // pane 2: grey
     EXPECT_EQ(w.window->StatusBar()->PaneText(2), QString::fromUtf8("通用触摸屏测试系统 [模拟]"));
+}
+
+TEST_F(ConnectedWindowTest, UnpluggedControllerShowsTheCountdownAndGreysTheMenus) {
+    w.window->Devices()->Simulated()->Controller().setPresent(false);
+    ASSERT_TRUE(WaitFor([&] { return w.window->BaseTitle() == QString::fromUtf8("Zentrix2 - 设备未连接 [模拟]"); }));
+    ASSERT_TRUE(WaitFor([&] { return w.window->StatusBar()->PaneText(0) == QString::fromUtf8("设备未连接"); }));
+    const grid::TextLine banner = w.window->GetStation()->Grid().GetBanner();
+    EXPECT_TRUE(banner.shown);
+    EXPECT_EQ(banner.text.rfind("请等待 1", 0), 0u) << banner.text;
+    for (QMenu* menu : w.window->Menus().DeviceMenus()) EXPECT_FALSE(menu->menuAction()->isEnabled());
 }
 
 // The statistics text after judged frames: in the title after eight spaces, and in pane 1 on the
