@@ -111,6 +111,10 @@ void DevicePresence::OnControllerRemoved() {
 
 void DevicePresence::OnLinkError() {
     if (shutDown_) return;
+    // A report that arrives after its link was replaced (the countdown or an arrival reopened
+    // the controller meanwhile) is about a link that no longer exists.
+    const UsbTransport& transport = station_.Transport();
+    if (transport.FailedLinkGeneration() != transport.LinkGeneration()) return;
     station_.Transport().ClearLinked();
     station_.Grid().SetNodesHidden(true);
     errorHandler_.Start([this] { ErrorHandler(); });

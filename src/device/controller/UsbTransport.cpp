@@ -74,6 +74,7 @@ int UsbTransport::Open(std::uint16_t vendorId, std::uint16_t productId, const st
         return rc;
     }
     linked_ = true;
+    ++linkGeneration_;
     std::string text;
     if (handle->stringDescriptorAscii(1, text) < 0 || text != manufacturer) {
         ForgetHandle();
@@ -101,9 +102,11 @@ int UsbTransport::StartReceiving(const std::shared_ptr<UsbDeviceHandle>& handle)
     }
     if (loopThread_.joinable()) loopThread_.join();  // the old loop has already finished
     UsbDeviceHandle* raw = handle.get();
+    const std::uint64_t generation = linkGeneration_;
     const int rc = handle->submitInterruptIn(
-        kInEndpoint, kReportSize,
-        [this, raw](UsbTransferStatus status, std::span<const std::uint8_t> data) { OnReceive(*raw, status, data); });
+        kInEndpoint, kReportSize, [this, raw, generation](UsbTransferStatus status, std::span<const std::uint8_t> data) {
+            OnReceive(*raw, status, data, generation);
+        });
     if (rc < 0) return rc;
     stopFlag_ = 0;
     streamFlag_ = 0;
@@ -183,10 +186,12 @@ std::size_t UsbTransport::CopyFrame(std::span<std::uint8_t> out) const {
     return count;
 }
 
-void UsbTransport::OnReceive(UsbDeviceHandle& handle, UsbTransferStatus status, std::span<const std::uint8_t> data) {
+void UsbTransport::OnReceive(UsbDeviceHandle& handle, UsbTransferStatus status, std::span<const std::uint8_t> data,
+                             std::uint64_t generation) {
     if (status == UsbTransferStatus::Cancelled) return;
     if (status != UsbTransferStatus::Completed) {
         stopFlag_ = kStopRequested;
+        failedGeneration_ = generation;
         if (listener_ != nullptr) listener_->onLinkError(static_cast<int>(status));
         return;
     }

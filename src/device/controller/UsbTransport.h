@@ -61,6 +61,11 @@ public:
     // The controller was reported removed: requests fail with "not linked" until the next open.
     void ClearLinked() { linked_ = false; }
     bool IsReceiving() const { return loopRunning_; }
+    // Counts successful opens: each link has its own number. A receive failure keeps the
+    // number of the link it happened on, so a late report of it can be told from the link
+    // that has replaced it.
+    std::uint64_t LinkGeneration() const { return linkGeneration_; }
+    std::uint64_t FailedLinkGeneration() const { return failedGeneration_; }
     bool IsStreaming() const { return streamFlag_ == 1; }
     // Byte 7 of the device descriptor: endpoint 0's packet size, which bounds memory requests.
     std::uint8_t Ep0PacketSize() const { return ep0PacketSize_; }
@@ -88,7 +93,8 @@ public:
 private:
     int StartReceiving(const std::shared_ptr<UsbDeviceHandle>& handle);
     void ReceiveLoop(std::shared_ptr<UsbDeviceHandle> handle);
-    void OnReceive(UsbDeviceHandle& handle, UsbTransferStatus status, std::span<const std::uint8_t> data);
+    void OnReceive(UsbDeviceHandle& handle, UsbTransferStatus status, std::span<const std::uint8_t> data,
+                   std::uint64_t generation);
     void OnStreamPacket(const Report& report);
     void ForgetHandle();
     std::shared_ptr<UsbDeviceHandle> Handle() const;
@@ -101,6 +107,8 @@ private:
     std::shared_ptr<UsbDeviceHandle> handle_;
     std::shared_ptr<ControllerDevice> device_;
     std::atomic<bool> linked_{false};
+    std::atomic<std::uint64_t> linkGeneration_{0};
+    std::atomic<std::uint64_t> failedGeneration_{0};
     std::atomic<std::uint8_t> ep0PacketSize_{0};
     std::atomic<int> matrixX_{0};
     std::atomic<int> matrixY_{0};

@@ -212,6 +212,18 @@ TEST_F(UsbTransportTest, LinkErrorStopsTheLoopAndIsAnnouncedOnce) {
     EXPECT_EQ(listener.errors().size(), 1u);
 }
 
+TEST_F(UsbTransportTest, ReceiveFailureKeepsTheNumberOfItsLink) {
+    ASSERT_EQ(OpenController(transport), 0);
+    const std::uint64_t first = transport.LinkGeneration();
+    controller->failNextInTransfer();
+    controller->injectInReport(sim::UsbReport{0x01, 0x00});
+    ASSERT_TRUE(Eventually([&] { return !transport.IsReceiving(); }));
+    EXPECT_EQ(transport.FailedLinkGeneration(), first);
+    transport.Close();
+    ASSERT_EQ(OpenController(transport), 0);
+    EXPECT_NE(transport.LinkGeneration(), first);  // the failure belongs to the link before
+}
+
 TEST_F(UsbTransportTest, UnplugDuringStreamIsALinkError) {
     ASSERT_EQ(OpenController(transport), 0);
     controller->setReportInterval(1000us);
