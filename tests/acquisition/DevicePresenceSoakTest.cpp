@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "PresenceStation.h"
 
@@ -22,6 +23,15 @@ int ThreadsOfThisProcess() {
 }
 
 constexpr int kCycles = 200;
+
+bool HasThreadWithin(test::PresenceStation& s, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!s.station.Acquisition().HasThread()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
 
 TEST(DevicePresenceSoak, TwoHundredUnplugReplugCycles) {
     const int threadsBefore = ThreadsOfThisProcess();
@@ -47,8 +57,10 @@ TEST(DevicePresenceSoak, TwoHundredUnplugReplugCycles) {
                 s->PlugController(true);
                 ASSERT_TRUE(s->CountdownEnds()) << "cycle " << cycle;
             }
+            // The arrival stops acquisition and starts the connection again, so frames of the
+            // old thread may still be counted first: wait for the restarted thread.
+            ASSERT_TRUE(HasThreadWithin(*s, 10s)) << "cycle " << cycle;
             ASSERT_TRUE(s->FramesFlow(2)) << "cycle " << cycle;
-            ASSERT_TRUE(s->station.Acquisition().HasThread()) << "cycle " << cycle;
             const int threads = ThreadsOfThisProcess();
             mostThreads = std::max(mostThreads, threads);
             if (cycle == 0) threadsConnected = threads;
