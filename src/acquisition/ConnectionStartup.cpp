@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "acquisition/ScreenLimitsOnGrid.h"
+#include "device/controller/FrameStream.h"
 #include "device/controller/ObjectProtocol.h"
 #include "device/controller/PanelAreas.h"
 #include "device/controller/SignalLimits.h"
@@ -12,8 +13,6 @@
 namespace zx {
 
 namespace {
-constexpr int kStreamYLines = 52;
-constexpr int kStreamXLines = 32;
 constexpr grid::Colour kWhite = 0xFFFFFF;
 }  // namespace
 

@@ -5,16 +5,12 @@
 #include <thread>
 
 #include "device/controller/FrameRequest.h"
+#include "device/controller/FrameStream.h"
 #include "device/controller/ObjectProtocol.h"
 #include "device/controller/PinFaultSelfTest.h"
 #include "device/controller/UsbTransport.h"
 
 namespace zx {
-
-namespace {
-constexpr int kStreamYLines = 52;
-constexpr int kStreamValues = 1664;
-}  // namespace
 
 FrameStep::FrameStep(ObjectProtocol& protocol, grid::CColorGrid& grid, AreaRecords& areas)
     : protocol_(protocol), grid_(grid), areas_(areas) {}

@@ -8,11 +8,9 @@
 #include <mutex>
 #include <random>
 
-namespace zx::sim {
+#include "device/controller/FrameStream.h"
 
-constexpr int kStreamXLines = 32;
-constexpr int kStreamYLines = 52;
-constexpr int kStreamValues = kStreamXLines * kStreamYLines;  // 1664
+namespace zx::sim {
 
 using StreamFrame = std::array<std::uint16_t, kStreamValues>;
 
