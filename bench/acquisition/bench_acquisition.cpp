@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <sys/prctl.h>
+
 #include <ctime>
 
 #include "acquisition/Station.h"
@@ -60,4 +62,12 @@ BENCHMARK(BM_FramePassZeroLatency)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The virtual device keeps its 1 ms report interval with timed waits; the kernel's default
+    // timer slack (50 µs a wait) would otherwise count as the station's own time.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -19,6 +19,7 @@
 
 #include "device/backend/UsbBackend.h"
 #include "device/controller/AutoResetEvent.h"
+#include "device/controller/FrameStream.h"
 #include "device/controller/ControllerDevice.h"
 #include "device/controller/TransportListener.h"
 
@@ -27,7 +28,7 @@ namespace zx {
 class UsbTransport {
 public:
     static constexpr std::size_t kReportSize = 64;
-    static constexpr std::size_t kFrameBytes = 3328;
+    static constexpr std::size_t kFrameBytes = 2 * kStreamValues;  // 3328
     static constexpr int kInterface = 1;
     static constexpr std::uint8_t kOutEndpoint = 0x02;
     static constexpr std::uint8_t kInEndpoint = 0x81;
