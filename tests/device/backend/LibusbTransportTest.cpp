@@ -59,7 +59,7 @@ TEST_F(LibusbTransportTest, StreamsOneWholeFrame) {
     transport.ResetFrameReady();
     const std::array<std::uint8_t, 2> start{0x01, 0xE1};
     ASSERT_EQ(transport.Request(start, nullptr, true), 0);
-    ASSERT_TRUE(transport.WaitFrameReady(2000ms));
+    ASSERT_TRUE(transport.WaitFrameReady(10000ms));  // usbfs emulation polls; allow for a loaded machine
     std::array<std::uint8_t, UsbTransport::kFrameBytes> frame{};
     ASSERT_EQ(transport.CopyFrame(frame), frame.size());
     for (std::size_t i = 0; i < 1664; ++i) {
