@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::uint8_t kTouchScreen = 9;
 constexpr std::uint8_t kKeyArray = 15;
-constexpr std::uint8_t kSelfTest = 25;
 constexpr std::uint8_t kPinFaultTest = 0x12;
 constexpr std::uint8_t kPinFaultFound = 0x12;
 
@@ -28,25 +27,14 @@ void WriteArea(sim::ControllerRegisterMap& registers, std::uint8_t type, const s
     registers.write(address, block);
 }
 
-// The signal-limit entry of instance 0 of a touch object: T25 + 2 + 4 × entry index.
-void WriteLimits(sim::ControllerRegisterMap& registers, int entry, const sim::ScenarioArea& area) {
-    const sim::ObjectSpec* selfTest = registers.find(kSelfTest);
-    const std::size_t offset = 2 + 4 * static_cast<std::size_t>(entry);
-    if (selfTest == nullptr || offset + 4 > selfTest->size) return;
+// The area's limits in the self test's signal-limit entry of instance 0.
+void WriteLimits(sim::ControllerRegisterMap& registers, std::uint8_t type, const sim::ScenarioArea& area) {
+    const std::uint16_t entry = registers.signalLimitAddress(type);
+    if (entry == 0) return;
     const std::array<std::uint8_t, 4> limits{
         static_cast<std::uint8_t>(area.upper & 0xFF), static_cast<std::uint8_t>((area.upper >> 8) & 0xFF),
         static_cast<std::uint8_t>(area.lower & 0xFF), static_cast<std::uint8_t>((area.lower >> 8) & 0xFF)};
-    registers.write(static_cast<std::uint16_t>(selfTest->address + offset), limits);
-}
-
-int EntryOf(const sim::ControllerRegisterMap& registers, std::uint8_t type) {
-    // Entries run over all instances of T9, T100, T52, T15, T23 in that order.
-    int entry = 0;
-    for (std::uint8_t t : {std::uint8_t{9}, std::uint8_t{100}, std::uint8_t{52}, std::uint8_t{15}, std::uint8_t{23}}) {
-        if (t == type) return entry;
-        if (const sim::ObjectSpec* o = registers.find(t)) entry += o->instances;
-    }
-    return entry;
+    registers.write(entry, limits);
 }
 
 }  // namespace
@@ -71,8 +59,8 @@ SimulatedDevices::SimulatedDevices(const sim::Scenario& scenario, std::filesyste
     controller_->configure([&](sim::ControllerRegisterMap& registers) {
         WriteArea(registers, kTouchScreen, scenario.touch, 0x83);
         WriteArea(registers, kKeyArray, scenario.keys, 0x01);
-        WriteLimits(registers, EntryOf(registers, kTouchScreen), scenario.touch);
-        WriteLimits(registers, EntryOf(registers, kKeyArray), scenario.keys);
+        WriteLimits(registers, kTouchScreen, scenario.touch);
+        WriteLimits(registers, kKeyArray, scenario.keys);
         if (scenario.corruptCrc) registers.corruptCrc();
     });
     if (scenario.shortedLine) {

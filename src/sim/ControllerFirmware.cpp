@@ -13,8 +13,6 @@ constexpr std::uint16_t kSelfTestControl = 0, kSelfTestCommand = 1;
 constexpr std::uint8_t kNormalReset = 0x01, kBootloaderReset = 0xA5, kBackUp = 0x55, kNextPage = 0x01;
 constexpr std::uint8_t kSelfTestReports = 0x03;  // test enabled and reporting
 constexpr std::uint8_t kNoMessage = 0xFF;
-// Touch objects in the order of their signal-limit entries in T25.
-constexpr std::array<std::uint8_t, 5> kTouchObjects{9, 100, 52, 15, 23};
 // Limits around the panel model's default baseline of 15000.
 constexpr std::uint16_t kDefaultUpper = 18000;
 constexpr std::uint16_t kDefaultLower = 12000;
@@ -44,16 +42,12 @@ void ControllerFirmware::applyDefaults() {
     if (registers_.find(kT7) != nullptr && registers_.find(kT7)->size >= power.size()) {
         registers_.write(registers_.address(kT7), power);
     }
-    const ObjectSpec* selfTest = registers_.find(kT25);
-    if (selfTest == nullptr) return;
     const std::array<std::uint8_t, 4> limits{kDefaultUpper & 0xFF, kDefaultUpper >> 8, kDefaultLower & 0xFF,
                                              kDefaultLower >> 8};
-    std::size_t entry = 0;
-    for (const std::uint8_t type : kTouchObjects) {
-        const ObjectSpec* touch = registers_.find(type);
-        for (int k = 0; touch != nullptr && k < touch->instances; ++k, ++entry) {
-            const std::size_t offset = 2 + 4 * entry;
-            if (offset + 4 <= selfTest->size) registers_.write(static_cast<std::uint16_t>(selfTest->address + offset), limits);
+    for (const ObjectSpec& object : registers_.objects()) {
+        for (int k = 0; k < object.instances; ++k) {
+            const std::uint16_t entry = registers_.signalLimitAddress(object.type, static_cast<std::uint8_t>(k));
+            if (entry != 0) registers_.write(entry, limits);  // 0 for objects that are not touch objects
         }
     }
 }

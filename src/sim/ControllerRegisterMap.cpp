@@ -98,6 +98,23 @@ std::uint8_t ControllerRegisterMap::reportId(std::uint8_t type, std::uint8_t ins
     return 0;
 }
 
+std::uint16_t ControllerRegisterMap::signalLimitAddress(std::uint8_t type, std::uint8_t instance) const {
+    constexpr std::uint8_t kTouchObjects[] = {9, 100, 52, 15, 23};
+    constexpr std::uint8_t kSelfTest = 25;
+    const ObjectSpec* selfTest = find(kSelfTest);
+    const ObjectSpec* touch = find(type);
+    if (selfTest == nullptr || touch == nullptr || instance >= touch->instances) return 0;
+    std::size_t entry = 0;
+    for (const std::uint8_t t : kTouchObjects) {
+        if (t == type) {
+            const std::size_t offset = 2 + 4 * (entry + instance);
+            return offset + 4 <= selfTest->size ? static_cast<std::uint16_t>(selfTest->address + offset) : 0;
+        }
+        if (const ObjectSpec* o = find(t)) entry += o->instances;
+    }
+    return 0;  // not a touch object
+}
+
 std::vector<std::uint8_t> ControllerRegisterMap::configuration() const {
     return {memory_.begin() + static_cast<std::ptrdiff_t>(infoBlockSize_), memory_.end()};
 }

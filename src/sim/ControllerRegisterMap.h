@@ -44,6 +44,10 @@ public:
     std::uint16_t address(std::uint8_t type, std::uint8_t instance = 0) const;
     // The first report ID of an instance, 0 when it sends none.
     std::uint8_t reportId(std::uint8_t type, std::uint8_t instance = 0) const;
+    // Where the self test (T25) keeps the 4-byte signal-limit entry of a touch-object instance:
+    // after its first two bytes, one entry per instance of T9, T100, T52, T15 and T23 in that
+    // order. 0 when the instance, the object or T25 does not exist or the entry lies beyond T25.
+    std::uint16_t signalLimitAddress(std::uint8_t type, std::uint8_t instance = 0) const;
 
     // False when the range leaves the register space; the information block is read-only.
     bool read(std::uint16_t address, std::span<std::uint8_t> out) const;
