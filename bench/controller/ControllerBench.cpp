@@ -7,7 +7,6 @@
 #include <ctime>
 #include <memory>
 
-#include "device/backend/SimUsbBackend.h"
 #include "device/controller/ControllerUsbIds.h"
 #include "device/controller/DiagnosticPageReader.h"
 #include "device/controller/FrameRequest.h"
@@ -15,6 +14,7 @@
 #include "device/controller/PinFaultSelfTest.h"
 #include "device/controller/UsbTransport.h"
 #include "sim/VirtualController.h"
+#include "sim/backend/SimUsbBackend.h"
 
 namespace zx {
 namespace {

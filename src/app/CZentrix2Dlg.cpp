@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include "acquisition/DevicePresence.h"
 #include "acquisition/Station.h"
 #include "app/CColorGridWidget.h"
 #include "app/CStatusBarEx.h"
@@ -14,12 +15,11 @@
 #include "app/StationMenus.h"
 #include "app/StationOutputs.h"
 #include "app/WindowPresenceView.h"
-#include "acquisition/DevicePresence.h"
-#include "device/backend/SimHotplugSource.h"
 #include "device/backend/UdevHotplugMonitor.h"
 #include "device/bridge/BridgeProtocol.h"
 #include "device/controller/ControllerUsbIds.h"
 #include "records/FrameCapture.h"
+#include "sim/backend/SimHotplugSource.h"
 
 namespace zx {
 

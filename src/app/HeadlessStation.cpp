@@ -15,11 +15,11 @@
 #include "app/JsonLineEvents.h"
 #include "app/StationDevices.h"
 #include "app/StationOutputs.h"
-#include "device/backend/SimHotplugSource.h"
 #include "device/backend/UdevHotplugMonitor.h"
 #include "device/bridge/BridgeProtocol.h"
 #include "device/controller/ControllerDevice.h"
 #include "device/controller/ControllerUsbIds.h"
+#include "sim/backend/SimHotplugSource.h"
 
 namespace zx {
 

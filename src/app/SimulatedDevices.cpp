@@ -3,7 +3,7 @@
 #include <QStandardPaths>
 #include <stdexcept>
 
-#include "device/backend/SimHidBackend.h"
+#include "sim/backend/SimHidBackend.h"
 #include "sim/scenario/ScenarioPanel.h"
 
 namespace zx {

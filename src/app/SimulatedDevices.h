@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "device/backend/HidBackend.h"
-#include "device/backend/SimUsbBackend.h"
 #include "params/CRegEditClass.h"
 #include "sim/VirtualController.h"
+#include "sim/backend/SimUsbBackend.h"
 #include "sim/bridge/VirtualBridge.h"
 #include "sim/scenario/Scenario.h"
 

@@ -17,8 +17,8 @@
 #include "acquisition/DevicePresence.h"
 #include "acquisition/Station.h"
 #include "app/SimulatedDevices.h"
-#include "device/backend/SimHotplugSource.h"
 #include "device/controller/ControllerDevice.h"
+#include "sim/backend/SimHotplugSource.h"
 
 namespace zx::test {
 

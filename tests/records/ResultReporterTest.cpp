@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "RecordTestSupport.h"
-#include "device/backend/SimHidBackend.h"
 #include "device/bridge/CUSBChannel.h"
 #include "grid/ColorGrid.h"
 #include "records/ResultReporter.h"
+#include "sim/backend/SimHidBackend.h"
 #include "sim/bridge/VirtualBridge.h"
 
 namespace zx::test {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ScriptedHidBackend.h"
-#include "device/backend/SimHidBackend.h"
 #include "device/bridge/BridgeProtocol.h"
 #include "device/bridge/CUSBChannel.h"
+#include "sim/backend/SimHidBackend.h"
 #include "sim/bridge/VirtualBridge.h"
 
 namespace zx::test {

@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "device/backend/SimUsbBackend.h"
 #include "device/controller/ControllerUsbIds.h"
 #include "device/controller/MessageWaitStop.h"
 #include "device/controller/ObjectProtocol.h"
 #include "device/controller/UsbTransport.h"
 #include "sim/VirtualController.h"
+#include "sim/backend/SimUsbBackend.h"
 
 namespace zx::test {
 

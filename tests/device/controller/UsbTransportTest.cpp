@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "device/backend/SimUsbBackend.h"
-#include "device/backend/SimUsbDeviceHandle.h"
 #include "sim/VirtualController.h"
+#include "sim/backend/SimUsbBackend.h"
+#include "sim/backend/SimUsbDeviceHandle.h"
 
 namespace zx {
 namespace {

@@ -1,6 +1,6 @@
-#include "device/backend/SimUsbBackend.h"
+#include "sim/backend/SimUsbBackend.h"
 
-#include "device/backend/SimUsbDeviceHandle.h"
+#include "sim/backend/SimUsbDeviceHandle.h"
 
 namespace zx {
 

@@ -1,4 +1,4 @@
-#include "device/backend/SimHotplugSource.h"
+#include "sim/backend/SimHotplugSource.h"
 
 #include "device/backend/HotplugInterfaceName.h"
 

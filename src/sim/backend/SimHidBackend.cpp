@@ -1,4 +1,4 @@
-#include "device/backend/SimHidBackend.h"
+#include "sim/backend/SimHidBackend.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "device/backend/SimUsbDeviceHandle.h"
+#include "sim/backend/SimUsbDeviceHandle.h"
 
 #include <algorithm>
 #include <thread>
