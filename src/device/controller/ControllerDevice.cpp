@@ -5,6 +5,7 @@
 
 #include "device/controller/Crc24.h"
 #include "device/controller/DiagnosticAddress.h"
+#include "device/controller/ObjectType.h"
 #include "device/controller/ProtocolResult.h"
 
 namespace zx {
@@ -78,8 +79,17 @@ ReportIdOwner ControllerDevice::ReportIdOwnerOf(int reportId) const {
 
 std::uint8_t ControllerDevice::ReportIdOwnerType(int reportId) const { return ReportIdOwnerOf(reportId).type; }
 
+// A firmware outside the table still has its diagnostic byte where the diagnostic page read
+// finds it: byte 5 of the command processor.
 std::uint16_t ControllerDevice::DiagnosticAddress() const {
-    return zx::DiagnosticAddress(Family(), Variant(), VersionByte(), Build());
+    if (const std::uint16_t known = zx::DiagnosticAddress(Family(), Variant(), VersionByte(), Build());
+        known != 0) {
+        return known;
+    }
+    const ObjectEntry* commands = Find(object::T6);
+    if (commands == nullptr || commands->size <= object::kT6Diagnostic) return 0;
+    const std::size_t address = std::size_t{commands->start} + object::kT6Diagnostic;
+    return address >= block_.size() && address <= 0xFFFF ? static_cast<std::uint16_t>(address) : 0;
 }
 
 }  // namespace zx

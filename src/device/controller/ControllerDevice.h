@@ -60,7 +60,9 @@ public:
     ReportIdOwner ReportIdOwnerOf(int reportId) const;
     // Entries of the map including the unused entry 0.
     std::size_t ReportIdMapSize() const { return reportIds_.size(); }
-    // Where the command processor's diagnostic byte lives for this firmware (0 when unknown).
+    // Where the command processor's diagnostic byte lives: the firmware's known address, else
+    // byte 5 of T6 as the object table places it; 0 when neither exists (never an address
+    // inside the read-only information block).
     std::uint16_t DiagnosticAddress() const;
 
 private:

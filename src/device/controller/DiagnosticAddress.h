@@ -1,6 +1,7 @@
 #pragma once
-// Where the controller's command processor keeps its diagnostic byte. The address is fixed per
-// firmware; only family 0xA2 is known, every other controller gets address 0.
+// Where the controller's command processor keeps its diagnostic byte, for the firmware whose
+// address is known: only family 0xA2 is in the table. 0 for every other firmware (the controller
+// object then takes byte 5 of the command processor, see ControllerDevice::DiagnosticAddress).
 
 #include <cstdint>
 

@@ -20,7 +20,9 @@ int RequestFrame(ObjectProtocol& protocol, std::uint8_t code, std::span<std::uin
 
     transport.ResetFrameReady();
     const std::array<std::uint8_t, 1> command{code};
-    if (protocol.WriteMemory(diagnostic, command) == 0) {
+    // Without a diagnostic byte nothing is written (address 0 is the read-only information
+    // block) and no stream starts: the wait below ends in a time-out.
+    if (diagnostic != 0 && protocol.WriteMemory(diagnostic, command) == 0) {
         const std::array<std::uint8_t, 2> start{kReportId, kStartStream};
         transport.Request(start, nullptr, true);
     }

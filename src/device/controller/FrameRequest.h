@@ -15,8 +15,9 @@ constexpr std::uint8_t kFrameCodeSelfTest = 0x08;
 constexpr std::chrono::milliseconds kFrameTimeout{200};
 
 // 0 with X × Y little-endian 16-bit values in `frame` (the rest untouched); −100 with those
-// values set to 0 when the stream did not arrive within 200 ms (the wait itself cannot fail
-// otherwise). `frame` should hold 3328 bytes; a shorter buffer gets what fits.
+// values set to 0 when the stream did not arrive within 200 ms, or could not be asked for
+// because the controller has no diagnostic byte (the wait itself cannot fail otherwise). `frame` should hold
+// 3328 bytes; a shorter buffer gets what fits.
 int RequestFrame(ObjectProtocol& protocol, std::uint8_t code, std::span<std::uint8_t> frame);
 
 }  // namespace zx

@@ -114,6 +114,34 @@ TEST(ControllerDevice, VersionTextShowsMajorMinorAndBuild) {
     }
 }
 
+// Firmware outside the address table keeps its diagnostic byte at byte 5 of T6; an address that
+// would land in the read-only information block or past the address space is none.
+TEST(ControllerDevice, DiagnosticByteOutsideTheFirmwareTable) {
+    const std::vector<std::uint8_t> unknown{0xA1, 0x00, 0x10, 0xAA, 32, 52, 0};
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> id;
+        std::vector<Entry> entries;
+        std::uint16_t address;
+    };
+    for (const Case& c : {
+             Case{"known firmware: the table", kId, {{6, 0x00, 0x03, 5, 0, 1}}, 0x160},
+             Case{"unknown: T6 byte 5", unknown, {{6, 0x5B, 0x01, 5, 0, 1}}, 0x160},
+             Case{"unknown: T6 elsewhere",
+                  unknown,
+                  {{5, 0x10, 0x01, 9, 0, 0}, {6, 0x00, 0x03, 9, 0, 1}},
+                  0x305},
+             Case{"unknown: no T6", unknown, {{5, 0x10, 0x01, 9, 0, 0}}, 0},
+             Case{"unknown: T6 without byte 5", unknown, {{6, 0x5B, 0x01, 4, 0, 1}}, 0},
+             Case{"unknown: T6 in the information block", unknown, {{6, 0x00, 0x00, 5, 0, 1}}, 0},
+             Case{"unknown: T6 at the end of the address space", unknown, {{6, 0xFD, 0xFF, 5, 0, 1}}, 0},
+         }) {
+        ControllerDevice device;
+        ASSERT_EQ(device.Load(Block(c.id, c.entries)), 0) << c.name;
+        EXPECT_EQ(device.DiagnosticAddress(), c.address) << c.name;
+    }
+}
+
 TEST(ControllerDevice, RefusesBadBlocksAndStaysEmpty) {
     auto mismatch = Block(kId, {{5, 0x10, 0x01, 9, 0, 0}});
     mismatch.back() ^= 0x01;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ControllerFixture.h"
+#include "device/controller/ObjectType.h"
 #include "device/controller/ProtocolResult.h"
 
 namespace zx {
@@ -50,32 +51,65 @@ TEST(FrameRequest, LateStreamGivesAZeroedFrameAndTheNextOneArrives) {
     EXPECT_EQ(ValueAt(frame, 20 * 30 - 1), 0x1234);
 }
 
-TEST(FrameRequest, DiagnosticAddressFollowsTheFirmware) {
-    struct Case {
-        std::uint8_t family, variant, version, build;
-        std::uint16_t address;
-    };
-    for (const Case c : {Case{0xA2, 0x00, 0x10, 0xAA, 0x12A}, Case{0xA2, 0x00, 0x11, 0xAA, 0x13C},
-                         Case{0xA2, 0x00, 0x12, 0xAA, 0x148}, Case{0xA2, 0x00, 0x20, 0xAB, 0x160},
-                         Case{0xA2, 0x0B, 0x20, 0x01, 0x160}, Case{0xA2, 0x00, 0x20, 0xAA, 0},
-                         Case{0xA2, 0x0B, 0x10, 0xAA, 0}, Case{0xA0, 0x00, 0x20, 0xAB, 0},
-                         Case{0xA1, 0x00, 0x10, 0xAA, 0}}) {
-        ControllerRig rig({.identity = {c.family, c.variant, c.version, c.build}});
-        ASSERT_EQ(rig.Connect(), 0);
-        Frame frame;
-        frame.fill(0xEE);
-        const int rc = RequestFrame(rig.protocol, kFrameCodeAcquisition, frame);
-        const auto writes = rig.controller->memoryWrites();
-        ASSERT_EQ(writes.size(), 1u);
-        EXPECT_EQ(writes[0].address, c.address) << std::hex << int(c.family) << " " << int(c.variant);
-        EXPECT_EQ(writes[0].data, std::vector<std::uint8_t>{kFrameCodeAcquisition});
-        // Address 0 is the read-only family byte: the write is refused, no stream starts.
-        EXPECT_EQ(rc, c.address == 0 ? result::kFrameTimeout : 0);
-        EXPECT_EQ(rig.controller->framesStreamed(), c.address == 0 ? 0 : 1);
-        if (c.address == 0) {
-            EXPECT_EQ(ValueAt(frame, 32 * 52 - 1), 0);
-        }
+// Where the frame request's diagnostic code goes: the known firmware's fixed address, else byte 5
+// of the command processor as the object table places it. Never address 0, the read-only
+// information block: a code written there is refused and every frame would time out as zeros.
+struct DiagnosticCase {
+    const char* name;
+    sim::ControllerIdentity identity;
+    std::uint16_t knownAddress;  // 0: not in the firmware table
+};
+
+void PrintTo(const DiagnosticCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FrameRequestDiagnostic : public ::testing::TestWithParam<DiagnosticCase> {};
+
+TEST_P(FrameRequestDiagnostic, CodeReachesTheCommandProcessorAndTheFrameArrives) {
+    ControllerRig rig({.identity = GetParam().identity});
+    rig.controller->panel().setPattern(
+        [](int x, int y) { return static_cast<std::uint16_t>(20000 + x * 52 + y); });
+    ASSERT_EQ(rig.Connect(), 0);
+    const std::uint16_t commandByte = rig.Address(object::T6) + object::kT6Diagnostic;
+    if (GetParam().knownAddress != 0) {
+        EXPECT_EQ(commandByte, GetParam().knownAddress);  // the controller lays T6 out to match
     }
+
+    Frame frame;
+    frame.fill(0xEE);
+    ASSERT_EQ(RequestFrame(rig.protocol, kFrameCodeAcquisition, frame), 0);
+    EXPECT_EQ(rig.controller->framesStreamed(), 1);
+    for (std::size_t i = 0; i < 32 * 52; ++i) ASSERT_EQ(ValueAt(frame, i), 20000 + i) << "element " << i;
+    const auto writes = rig.controller->memoryWrites();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].address, commandByte);
+    EXPECT_EQ(writes[0].data, std::vector<std::uint8_t>{kFrameCodeAcquisition});
+    EXPECT_TRUE(writes[0].accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Firmware, FrameRequestDiagnostic,
+    ::testing::Values(DiagnosticCase{"A2_1_0_AA", {0xA2, 0x00, 0x10, 0xAA}, 0x12A},
+                      DiagnosticCase{"A2_1_1_AA", {0xA2, 0x00, 0x11, 0xAA}, 0x13C},
+                      DiagnosticCase{"A2_1_2_AA", {0xA2, 0x00, 0x12, 0xAA}, 0x148},
+                      DiagnosticCase{"A2_2_0_AB", {0xA2, 0x00, 0x20, 0xAB}, 0x160},
+                      DiagnosticCase{"A2_Variant0B_2_0_01", {0xA2, 0x0B, 0x20, 0x01}, 0x160},
+                      DiagnosticCase{"A2_UnknownBuild", {0xA2, 0x00, 0x20, 0xAA}, 0},
+                      DiagnosticCase{"A2_UnknownVariantVersion", {0xA2, 0x0B, 0x10, 0xAA}, 0},
+                      DiagnosticCase{"FamilyA0", {0xA0, 0x00, 0x20, 0xAB}, 0},
+                      DiagnosticCase{"FamilyA1", {0xA1, 0x00, 0x10, 0xAA}, 0}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(FrameRequest, ControllerWithoutCommandProcessorGetsNothingWritten) {
+    ControllerRig rig({.identity = {0xA1, 0x00, 0x10, 0xAA}, .objects = test::ObjectsWith(object::T6, 0)});
+    ASSERT_EQ(rig.Connect(), 0);
+    Frame frame;
+    frame.fill(0xEE);
+    EXPECT_EQ(RequestFrame(rig.protocol, kFrameCodeAcquisition, frame), result::kFrameTimeout);
+    EXPECT_TRUE(rig.controller->memoryWrites().empty());
+    EXPECT_EQ(rig.controller->framesStreamed(), 0);
+    EXPECT_EQ(ValueAt(frame, 32 * 52 - 1), 0);
 }
 
 }  // namespace
