@@ -2,6 +2,13 @@
 
 namespace zx {
 
+bool VerdictStable(std::string_view verdict, std::int32_t passCounter, std::int32_t failCounter,
+                   std::int32_t stableFrameCnt) {
+    if (verdict == "PASS") return failCounter == 0 && passCounter >= stableFrameCnt;
+    if (verdict == "FAIL") return passCounter == 0 && failCounter >= stableFrameCnt;
+    return false;
+}
+
 std::optional<std::uint8_t> ResultOutputFor(std::string_view verdict, std::uint8_t outputOptions,
                                             std::int32_t passCounter, std::int32_t failCounter,
                                             std::int32_t stableFrameCnt) {
@@ -9,12 +16,12 @@ std::optional<std::uint8_t> ResultOutputFor(std::string_view verdict, std::uint8
     const bool inverted = (outputOptions & kOutputInverted) != 0;
     if (verdict == "PASS") {
         if (!(enabled && inverted)) return 0;
-        if (failCounter == 0 && passCounter >= stableFrameCnt) return 1;
+        if (VerdictStable(verdict, passCounter, failCounter, stableFrameCnt)) return 1;
         return std::nullopt;
     }
     if (verdict == "FAIL") {
         if (!(enabled && !inverted)) return 0;
-        if (passCounter == 0 && failCounter >= stableFrameCnt) return 1;
+        if (VerdictStable(verdict, passCounter, failCounter, stableFrameCnt)) return 1;
         return std::nullopt;
     }
     return std::nullopt;

@@ -27,7 +27,7 @@ void TraceCounters(std::int32_t pass, std::int32_t fail, std::int32_t stableFram
 
 }  // namespace
 
-ResultReporter::ResultReporter(const grid::CColorGrid& grid, CUSBChannel& channel, RecordRequester& records,
+ResultReporter::ResultReporter(grid::CColorGrid& grid, CUSBChannel& channel, RecordRequester& records,
                                ScanBuffer& scanBuffer, StationEvents* events)
     : grid_(grid), channel_(channel), records_(records), scanBuffer_(scanBuffer), events_(events) {}
 
@@ -43,29 +43,40 @@ ResultReporter::Settings ResultReporter::CurrentSettings() const {
 
 void ResultReporter::ReportFrame(std::int32_t placementValue) {
     const Settings settings = CurrentSettings();
+    const bool present = placementValue >= settings.placement.Trigger;
+    const bool placed = present && !productPresent_;
     std::string verdict;
     std::int32_t pass = 0;
     std::int32_t fail = 0;
     {
         const auto guard = grid_.Lock();  // verdict and counters of the same frame
+        if (placed) {
+            // The verdicts of an empty fixture say nothing about the product just put down:
+            // its first frame starts a new run, so only its own frames can make it stable.
+            grid_.SetPassCounter(0);
+            grid_.SetFailCounter(0);
+        }
         verdict = grid_.GetVerdict();
         pass = grid_.GetPassCounter();
         fail = grid_.GetFailCounter();
     }
     TraceCounters(pass, fail, settings.placement.StableFrameCnt);
 
-    if (placementValue < settings.placement.Trigger) {
-        AnnouncePlacement(false, placementValue);
+    if (!present) {
+        if (productPresent_) EndPlacement(placementValue, settings.connectType);
         WriteOutput(0);
         placementRecorded_.store(false);
         return;
     }
-    AnnouncePlacement(true, placementValue);
+    if (placed) BeginPlacement(placementValue);
     if (verdict != "PASS" && verdict != "FAIL") return;
 
     const auto output =
         ResultOutputFor(verdict, channel_.outputOptions(), pass, fail, settings.placement.StableFrameCnt);
     if (output) WriteOutput(*output);
+    // The record states the verdict the buzzer acts on, never an unsettled one.
+    if (!VerdictStable(verdict, pass, fail, settings.placement.StableFrameCnt)) return;
+    placementSettled_ = true;
     RequestPlacementRecord(settings.connectType);
 }
 
@@ -79,14 +90,29 @@ void ResultReporter::WriteOutput(std::uint8_t value) {
     if (events_) events_->Emit(MakeEvent("output", {{"value", value}}));
 }
 
-void ResultReporter::AnnouncePlacement(bool present, std::int32_t placementValue) {
-    if (present == productPresent_) return;
-    productPresent_ = present;
-    if (events_) events_->Emit(MakeEvent("placement", {{"present", present}, {"value", placementValue}}));
+void ResultReporter::BeginPlacement(std::int32_t placementValue) {
+    productPresent_ = true;
+    placementSettled_ = false;
+    if (events_) events_->Emit(MakeEvent("placement", {{"present", true}, {"value", placementValue}}));
+}
+
+void ResultReporter::EndPlacement(std::int32_t placementValue, std::int32_t connectType) {
+    productPresent_ = false;
+    if (!placementSettled_ && RecordsPlacements(connectType)) {
+        qCWarning(lcFrameTrace) << "product removed before its verdict was stable: no placement record";
+    }
+    if (events_) {
+        events_->Emit(MakeEvent(
+            "placement", {{"present", false}, {"value", placementValue}, {"settled", placementSettled_}}));
+    }
+}
+
+bool ResultReporter::RecordsPlacements(std::int32_t connectType) {
+    return connectType == kConnectKeyboard || connectType == kConnectSerialPort;
 }
 
 void ResultReporter::RequestPlacementRecord(std::int32_t connectType) {
-    if (connectType != kConnectKeyboard && connectType != kConnectSerialPort) return;
+    if (!RecordsPlacements(connectType)) return;
     if (!placementRecorded_.load()) {
         records_.RequestRecord({}, kPlacementTrigger);
         scanBuffer_.Clear();

@@ -3,8 +3,15 @@
 // acquisition thread): it tells whether a product lies on the fixture, drives the bridge's
 // result output (the buzzer) from the verdict, and asks for one test record per placement.
 //
+// A placement begins in the first frame whose placement value reaches Trigger; the grid's
+// verdict counters start again from that frame. The record is asked for in the first frame of
+// the placement whose verdict is stable by the buzzer's rule (StableFrameCnt repeats), so it
+// carries the verdict the buzzer sounds for. A product taken away before its verdict was stable
+// gets no record (it was never judged); the removal says so.
+//
 // Events: "output" {value} when the value written to the result output changes, "placement"
-// {present, value} when a product is put down or taken away.
+// {present, value} when a product is put down and {present, value, settled} when it is taken
+// away (settled: its verdict became stable while it lay there).
 
 #include <atomic>
 #include <cstdint>
@@ -28,7 +35,7 @@ class ResultReporter : public FrameReporter {
     static constexpr std::int32_t kConnectSerialPort = 1;
 
     // `events` may be null. Everything passed in must outlive the reporter.
-    ResultReporter(const grid::CColorGrid& grid, CUSBChannel& channel, RecordRequester& records,
+    ResultReporter(grid::CColorGrid& grid, CUSBChannel& channel, RecordRequester& records,
                    ScanBuffer& scanBuffer, StationEvents* events);
 
     // The placement trigger and the scanner connection type. Safe from any thread; a frame
@@ -48,10 +55,12 @@ class ResultReporter : public FrameReporter {
 
     Settings CurrentSettings() const;
     void WriteOutput(std::uint8_t value);
-    void AnnouncePlacement(bool present, std::int32_t placementValue);
+    void BeginPlacement(std::int32_t placementValue);
+    void EndPlacement(std::int32_t placementValue, std::int32_t connectType);
+    static bool RecordsPlacements(std::int32_t connectType);
     void RequestPlacementRecord(std::int32_t connectType);
 
-    const grid::CColorGrid& grid_;
+    grid::CColorGrid& grid_;
     CUSBChannel& channel_;
     RecordRequester& records_;
     ScanBuffer& scanBuffer_;
@@ -61,8 +70,9 @@ class ResultReporter : public FrameReporter {
     Settings settings_;  // guarded by settingsMutex_
 
     std::atomic<bool> placementRecorded_{false};
-    // Acquisition thread only: what was last announced.
-    bool productPresent_ = false;
+    // Acquisition thread only.
+    bool productPresent_ = false;             // what was last announced
+    bool placementSettled_ = false;           // the product on the fixture has had a stable verdict
     std::optional<std::uint8_t> lastOutput_;  // empty: unknown (nothing written yet, or a write failed)
 };
 

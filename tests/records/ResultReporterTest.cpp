@@ -22,14 +22,21 @@ namespace {
 constexpr std::int32_t kPresent = 30000;  // placement value of a product on the fixture
 constexpr std::int32_t kAbsent = 100;
 
+// Notes each request with the grid's verdict at that moment, the verdict the record log writes.
 class CountingRequester : public RecordRequester {
   public:
+    explicit CountingRequester(const grid::CColorGrid& grid) : grid_(grid) {}
     void RequestRecord(std::string_view scannerCode, std::uint32_t trigger) override {
         codes.emplace_back(scannerCode);
         triggers.push_back(trigger);
+        verdicts += grid_.GetVerdict().substr(0, 1);
     }
     std::vector<std::string> codes;
     std::vector<std::uint32_t> triggers;
+    std::string verdicts;  // 'P' or 'F' per request
+
+  private:
+    const grid::CColorGrid& grid_;
 };
 
 class ReporterRig {
@@ -78,7 +85,7 @@ class ReporterRig {
     std::shared_ptr<sim::VirtualBridge> bridge = std::make_shared<sim::VirtualBridge>();
     CUSBChannel channel{std::make_shared<SimHidBackend>(std::vector{bridge})};
     grid::CColorGrid grid;
-    CountingRequester requester;
+    CountingRequester requester{grid};
     ScanBuffer scanBuffer;
     RecordingEvents events;
     ResultReporter reporter{grid, channel, requester, scanBuffer, &events};
@@ -90,8 +97,8 @@ struct SequenceCase {
     std::int32_t stableFrameCnt;
     std::int32_t connectType;
     const char* frames;
-    const char* written;  // per frame: '1', '0' or '.' (untouched)
-    std::size_t recordRequests;
+    const char* written;   // per frame: '1', '0' or '.' (untouched)
+    const char* recorded;  // the verdict of each record request, in order
 };
 
 void PrintTo(const SequenceCase& c, std::ostream* os) {
@@ -112,7 +119,7 @@ TEST_P(ReporterSequences, OutputAndRecordRequests) {
     EXPECT_EQ(written, c.written);
     const auto lastWrite = written.find_last_of("01");
     EXPECT_EQ(buzzer, lastWrite != std::string::npos && written[lastWrite] == '1');
-    EXPECT_EQ(rig.requester.codes.size(), c.recordRequests);
+    EXPECT_EQ(rig.requester.verdicts, c.recorded);
     for (std::size_t i = 0; i < rig.requester.codes.size(); ++i) {
         EXPECT_EQ(rig.requester.codes[i], "");
         EXPECT_EQ(rig.requester.triggers[i], kPlacementTrigger);
@@ -122,31 +129,51 @@ TEST_P(ReporterSequences, OutputAndRecordRequests) {
 INSTANTIATE_TEST_SUITE_P(
     Frames, ReporterSequences,
     ::testing::Values(
-        SequenceCase{"FailSoundsInTheFourthFrameWithTheDefault3", 0x01, 3, 0, "FFFFFF", "...111", 1},
-        SequenceCase{"StableCount0SoundsAtOnce", 0x01, 0, 0, "FF", "11", 1},
-        SequenceCase{"FailToPassSwitchesOffInTheFirstPassFrame", 0x01, 3, 0, "FFFFPP", "...100", 1},
-        SequenceCase{"InvertedSoundsOnAStablePass", 0x03, 3, 0, "PPPPPF", "...110", 1},
-        SequenceCase{"InvertedWithoutEnabledWritesZero", 0x02, 0, 0, "PPFF", "0000", 1},
-        SequenceCase{"NeitherEnabledNorInvertedWritesZero", 0x00, 0, 0, "FFPP", "0000", 1},
-        SequenceCase{"NoVerdictLeavesTheOutputAndAsksNothing", 0x01, 0, 0, "--F--", "..1..", 1},
-        SequenceCase{"ProductRemovedSwitchesOffAndReplacedAsksAgain", 0x01, 3, 0, "FFFFfFF", "...1011", 2},
-        SequenceCase{"LongPlacementAsksOnce", 0x03, 3, 1, "PPPPPPPPPPPP", "...111111111", 1},
-        SequenceCase{"OffFixtureNeverAsks", 0x01, 0, 0, "ffpp", "0000", 0},
-        SequenceCase{"NoScannerConnectionNeverAsks", 0x01, 0, 255, "FFfFF", "11011", 0},
-        SequenceCase{"OtherConnectionTypeNeverAsks", 0x01, 0, 2, "FF", "11", 0}),
+        SequenceCase{"FailSoundsInTheFourthFrameWithTheDefault3", 0x01, 3, 0, "FFFFFF", "...111", "F"},
+        SequenceCase{"StableCount0SoundsAtOnce", 0x01, 0, 0, "FF", "11", "F"},
+        SequenceCase{"FailToPassSwitchesOffInTheFirstPassFrame", 0x01, 3, 0, "FFFFPP", "...100", "F"},
+        SequenceCase{"InvertedSoundsOnAStablePass", 0x03, 3, 0, "PPPPPF", "...110", "P"},
+        SequenceCase{"InvertedWithoutEnabledWritesZero", 0x02, 0, 0, "PPFF", "0000", "P"},
+        SequenceCase{"NeitherEnabledNorInvertedWritesZero", 0x00, 0, 0, "FFPP", "0000", "F"},
+        SequenceCase{"NoVerdictLeavesTheOutputAndAsksNothing", 0x01, 0, 0, "--F--", "..1..", "F"},
+        SequenceCase{"ProductRemovedSwitchesOffAndReplacedCountsAgain", 0x01, 3, 0, "FFFFfFFFF", "...10...1",
+                     "FF"},
+        SequenceCase{"LongPlacementAsksOnce", 0x03, 3, 1, "PPPPPPPPPPPP", "...111111111", "P"},
+        SequenceCase{"OffFixtureNeverAsks", 0x01, 0, 0, "ffpp", "0000", ""},
+        SequenceCase{"NoScannerConnectionNeverAsks", 0x01, 0, 255, "FFfFF", "11011", ""},
+        SequenceCase{"OtherConnectionTypeNeverAsks", 0x01, 0, 2, "FF", "11", ""},
+        // The counters start with the placement: an empty fixture's verdicts do not count.
+        SequenceCase{"BadPanelOnAFailingEmptyFixtureWaitsForItsOwnFrames", 0x01, 3, 0, "ffffffFFFF",
+                     "000000...1", "F"},
+        SequenceCase{"GoodPanelUnsettledAtFirstNeverSoundsFail", 0x01, 3, 0, "ffffffFFPPPP", "000000..0000",
+                     "P"},
+        SequenceCase{"InvertedGoodPanelAfterAPassingEmptyFixtureWaits", 0x03, 3, 0, "ppppPPPP", "0000...1",
+                     "P"},
+        SequenceCase{"OneFrameOfAFailingPanelAfterAnEmptyFixture", 0x01, 1, 0, "fffF", "000.", ""},
+        // The record waits for the verdict the buzzer acts on, and comes once per placement.
+        SequenceCase{"RecordWaitsForTheStableVerdict", 0x01, 3, 0, "FPPPP", ".0000", "P"},
+        SequenceCase{"RecordAfterAFlipCountsFromTheFlip", 0x01, 2, 0, "PPFFFPPP", "00..1000", "F"},
+        SequenceCase{"StableCount0RecordsTheFirstVerdict", 0x01, 0, 0, "FP", "10", "F"},
+        SequenceCase{"NegativeStableCountRecordsTheFirstVerdict", 0x01, -1, 0, "PF", "01", "P"},
+        SequenceCase{"SettledThenFlippingAsksOnce", 0x01, 1, 0, "PPFFPPFF", "00.100.1", "P"},
+        SequenceCase{"NeverSettledIsNotRecorded", 0x01, 2, 0, "PFPFPFPp", "0.0.0.00", ""},
+        SequenceCase{"NoVerdictFramesDoNotMakeAVerdictStable", 0x01, 1, 0, "P-P", "0.0", ""},
+        SequenceCase{"UnsettledPlacementThenSettledOneAsksForTheSecond", 0x01, 1, 0, "PFpFF", "0.0.1", "F"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ResultReporter, PlacementRecordedFollowsThePlacement) {
     ReporterRig rig(0x01);
-    rig.reporter.ApplySettings(PlacementSettings{}, 0);
+    rig.reporter.ApplySettings(PlacementSettings{}, 0);  // StableFrameCnt 3
     rig.Frame('-');
     EXPECT_FALSE(rig.reporter.PlacementRecorded());  // no verdict yet: nothing asked
+    rig.Frames("FFF");
+    EXPECT_FALSE(rig.reporter.PlacementRecorded());  // not yet stable
     rig.Frame('F');
     EXPECT_TRUE(rig.reporter.PlacementRecorded());
     rig.Frame('f');
     EXPECT_FALSE(rig.reporter.PlacementRecorded());
 
-    rig.reporter.ApplySettings(PlacementSettings{}, 255);
+    rig.reporter.ApplySettings(PlacementSettings{28000, 0}, 255);
     rig.Frame('F');
     EXPECT_FALSE(rig.reporter.PlacementRecorded());
 }
@@ -171,8 +198,10 @@ TEST(ResultReporter, EveryNodeMaskedMeansNoProductEver) {
 
 TEST(ResultReporter, ThePlacementRecordEmptiesTheScanBufferOnlyWhenItIsAsked) {
     ReporterRig rig(0x01);
-    rig.reporter.ApplySettings(PlacementSettings{}, 0);
+    rig.reporter.ApplySettings(PlacementSettings{}, 0);  // StableFrameCnt 3
     rig.scanBuffer.Append("12345");
+    rig.Frames("PPP");  // not yet stable: no request, the scanner's input stays
+    EXPECT_EQ(rig.scanBuffer.Text(), "12345");
     rig.Frame('P');
     EXPECT_EQ(rig.scanBuffer.Text(), "");
     rig.scanBuffer.Append("678");
@@ -189,12 +218,28 @@ TEST(ResultReporter, AnnouncesOutputChangesAndPlacements) {
     const std::vector<json> expected = {
         json{{"event", "placement"}, {"present", true}, {"value", kPresent}},
         json{{"event", "output"}, {"value", 1}},
-        json{{"event", "placement"}, {"present", false}, {"value", kAbsent}},
+        json{{"event", "placement"}, {"present", false}, {"value", kAbsent}, {"settled", true}},
         json{{"event", "output"}, {"value", 0}},
         json{{"event", "placement"}, {"present", true}, {"value", kPresent}},
         json{{"event", "output"}, {"value", 1}},
     };
     EXPECT_EQ(rig.events.All(), expected);
+}
+
+// A product taken away before its verdict settled was never judged: no record, and the removal
+// says so, whether or not a scanner connection would have asked for one.
+TEST(ResultReporter, RemovalTellsWhetherTheVerdictSettled) {
+    for (const std::int32_t connectType : {0, 255}) {
+        SCOPED_TRACE(connectType);
+        ReporterRig rig(0x01);
+        rig.reporter.ApplySettings(PlacementSettings{28000, 2}, connectType);
+        rig.Frames("PFpPPPpFFp");
+        std::vector<bool> settled;
+        for (const auto& e : rig.events.Named("placement"))
+            if (!e["present"].get<bool>()) settled.push_back(e["settled"].get<bool>());
+        EXPECT_EQ(settled, (std::vector<bool>{false, true, false}));
+        EXPECT_EQ(rig.requester.verdicts, connectType == 0 ? "P" : "");
+    }
 }
 
 TEST(ResultReporter, WithoutABridgeTheFramesGoOnAndNothingIsAnnouncedAsWritten) {
