@@ -83,6 +83,34 @@ TEST(Headless, RefusedConfigurationEndsWithTheMessageAndExitZero) {
     EXPECT_TRUE(refused);
 }
 
+// A good panel that lies crooked for its first frames (one low node) on a fixture that reads FAIL
+// while empty: the buzzer never sounds FAIL for it, and each placement is recorded once, as PASS.
+TEST(Headless, GoodPanelUnsettledAtFirstIsRecordedOnceAsPassAndNeverSoundsFail) {
+    QTemporaryDir folder;
+    const Outcome run = RunHeadless({"--headless", "--simulate=" + Scenario("unsettled-panel.json"),
+                                     "--sim-dir=" + folder.path(), "--seconds", "9"});
+    ASSERT_EQ(run.exitCode, 0);
+    int placements = 0;
+    int records = 0;
+    int recordsOfThisPlacement = 0;
+    for (const auto& e : run.events) {
+        if (e["event"] == "placement" && e["present"] == true) {
+            ++placements;
+            recordsOfThisPlacement = 0;
+        }
+        if (e["event"] == "record") {
+            ++records;
+            EXPECT_EQ(e["verdict"], "PASS");
+            EXPECT_EQ(++recordsOfThisPlacement, 1) << "placement " << placements;
+        }
+        if (e["event"] == "output") {
+            EXPECT_EQ(e["value"], 0) << "the buzzer sounded";
+        }
+    }
+    EXPECT_GE(placements, 2);  // put down at the start and again after 5 s
+    EXPECT_GE(records, 1);
+}
+
 TEST(Headless, BadScenarioFileIsAClearError) {
     QTemporaryDir folder;
     const Outcome run = RunHeadless({"--headless", "--simulate=/nonexistent.json", "--sim-dir=" + folder.path()});

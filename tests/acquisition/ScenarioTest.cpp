@@ -65,5 +65,29 @@ TEST(ScenarioPanel, PlacementCyclesAndDefectsOnlyOnAProduct) {
     EXPECT_TRUE(panel.ProductPresent(start + 160ms));  // the next cycle
 }
 
+TEST(ScenarioPanel, ASettlingDefectShowsOnlyInTheFirstMomentsOfEachPlacement) {
+    const Scenario s = ParseScenario(nlohmann::json::parse(R"({
+        "panel": {"baseline": 30000, "noise": 0, "emptyLevel": 2000,
+                  "placement": {"presentMs": 1000, "absentMs": 500},
+                  "defects": [{"x": 1, "y": 2, "kind": "low", "value": 1234, "firstMs": 300},
+                              {"x": 3, "y": 4, "kind": "high", "value": 40000}]}
+    })"));
+    const auto start = ScenarioPanel::Clock::now();
+    ScenarioPanel panel(s, start);
+    const struct {
+        int atMs;
+        std::uint16_t settling;  // node (1, 2)
+        std::uint16_t always;    // node (3, 4)
+    } cases[] = {{0, 1234, 40000},   {299, 1234, 40000},  {300, 30000, 40000}, {999, 30000, 40000},
+                 {1200, 2000, 2000}, {1500, 1234, 40000}, {1799, 1234, 40000}, {1800, 30000, 40000}};
+    for (const auto& c : cases) {
+        const StreamFrame frame = panel.Frame(start + std::chrono::milliseconds(c.atMs));
+        EXPECT_EQ(frame[1 * 52 + 2], c.settling) << c.atMs << " ms";
+        EXPECT_EQ(frame[3 * 52 + 4], c.always) << c.atMs << " ms";
+    }
+    EXPECT_THROW(ParseScenario(nlohmann::json::parse(R"({"panel": {"defects": [{"firstMs": -1}]}})")),
+                 std::exception);
+}
+
 }  // namespace
 }  // namespace zx::sim

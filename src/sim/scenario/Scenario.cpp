@@ -49,6 +49,8 @@ NodeDefect ReadDefect(const json& object) {
     Read(object, "x", defect.x);
     Read(object, "y", defect.y);
     Read(object, "value", defect.value);
+    Read(object, "firstMs", defect.firstMs);
+    if (defect.firstMs < 0) throw std::runtime_error("defect firstMs cannot be negative");
     const std::string kind = object.value("kind", "low");
     if (kind == "low") {
         defect.kind = NodeDefect::Kind::Low;

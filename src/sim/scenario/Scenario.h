@@ -31,7 +31,8 @@ struct NodeDefect {
     int x = 0;
     int y = 0;
     Kind kind = Kind::Low;
-    int value = 0;  // the reading of a low or high node
+    int value = 0;    // the reading of a low or high node
+    int firstMs = 0;  // shown only in the first firstMs of each placement (not yet lying flat); 0: always
 };
 
 // A line the controller's pin-fault self test reports: kind 1 (V), 2 (G) or 3 (S).

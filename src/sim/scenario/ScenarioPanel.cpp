@@ -9,9 +9,13 @@ ScenarioPanel::ScenarioPanel(const Scenario& scenario, Clock::time_point start)
 
 bool ScenarioPanel::ProductPresent(Clock::time_point now) const {
     if (scenario_.absentMs <= 0) return true;
-    const auto cycle = scenario_.presentMs + scenario_.absentMs;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count();
-    return elapsed % cycle < scenario_.presentMs;
+    return SincePlaced(now).count() < scenario_.presentMs;
+}
+
+std::chrono::milliseconds ScenarioPanel::SincePlaced(Clock::time_point now) const {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start_);
+    if (scenario_.absentMs <= 0) return elapsed;
+    return elapsed % std::chrono::milliseconds(scenario_.presentMs + scenario_.absentMs);
 }
 
 StreamFrame ScenarioPanel::Frame(Clock::time_point now) {
@@ -24,8 +28,10 @@ StreamFrame ScenarioPanel::Frame(Clock::time_point now) {
         value = static_cast<std::uint16_t>(std::clamp(level + spread, 0, 0xFFFF));
     }
     if (!present) return frame;
+    const auto placed = SincePlaced(now).count();
     for (const NodeDefect& d : scenario_.defects) {
         if (d.x < 0 || d.x >= kStreamXLines || d.y < 0 || d.y >= kStreamYLines) continue;
+        if (d.firstMs > 0 && placed >= d.firstMs) continue;
         auto& value = frame[static_cast<std::size_t>(d.x * kStreamYLines + d.y)];
         value = d.kind == NodeDefect::Kind::Zero ? 0 : static_cast<std::uint16_t>(std::clamp(d.value, 0, 0xFFFF));
     }

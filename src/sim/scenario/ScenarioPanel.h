@@ -1,7 +1,8 @@
 #pragma once
 // The panel of a scenario over time: the product lies on the fixture for presentMs, then the
 // fixture is empty for absentMs, and so on. A placed product reads baseline ± noise with its
-// node defects; an empty fixture reads the empty level ± noise.
+// node defects (some only while it settles, in the first moments of a placement); an empty
+// fixture reads the empty level ± noise.
 
 #include <chrono>
 #include <random>
@@ -17,6 +18,8 @@ public:
 
     explicit ScenarioPanel(const Scenario& scenario, Clock::time_point start = Clock::now());
     bool ProductPresent(Clock::time_point now) const;
+    // How long the product has lain on the fixture (meaningful while it is present).
+    std::chrono::milliseconds SincePlaced(Clock::time_point now) const;
     StreamFrame Frame(Clock::time_point now);
 
 private:
