@@ -21,7 +21,7 @@ struct RecordNameValues {
     std::int32_t counter = 0;
     std::string productModel;
     std::string scannerCode;  // as read; cleaned here
-    std::string resultText;
+    std::string resultText;   // the record's verdict, "PASS" or "FAIL"
     LocalTime time;
 };
 

@@ -82,9 +82,11 @@ void RecordLog::RefreshTexts() {
 void RecordLog::WriteRecord(const std::string& verdict, std::uint32_t trigger) {
     const LocalTime now = clock_();
     RefreshTexts();
+    // The name carries this record's verdict even when the record's result section is off or
+    // its texts are those of an earlier record (no scanner connection).
     const std::string fileName = BuildRecordFileName(
-        settings_.FilenameFormatString, RecordNameValues{settings_.CounterNum, settings_.ProductModel,
-                                                         texts_.scannerCode, texts_.result, now});
+        settings_.FilenameFormatString,
+        RecordNameValues{settings_.CounterNum, settings_.ProductModel, texts_.scannerCode, verdict, now});
     const std::string bytes = ToRecordBytes(BuildRecordText(settings_, texts_, now));
 
     const std::optional<std::filesystem::path> path = RecordPath(now, fileName);

@@ -11,7 +11,8 @@
 //
 // Texts: the result, summary and raw-data texts are kept between records; they are refreshed
 // from the grid only while a scanner connection is configured (type ≠ 255) and their section
-// is on, so otherwise a record carries the texts of an earlier one.
+// is on, so otherwise a record carries the texts of an earlier one. The file name's result is
+// always the verdict of the record being written.
 //
 // Failures: a record that cannot be written is reported as an "error" event {source "record",
 // path, reason, message}; the tone and the counter still follow, and the next record is tried

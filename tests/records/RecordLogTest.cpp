@@ -170,8 +170,9 @@ TEST_F(RecordLogTest, WithoutAScannerConnectionTheFirstRecordHasEmptyTexts) {
     });
     Judge('P');
     log.RequestRecord("", 0);
-    EXPECT_EQ(ReadBytes(Named("none")), "\r\n" + kResultLabel + "\r\n\r\n" + kSummaryLabel + "\r\n\r\n" +
-                                            kRawLabel + "\r\n\r\n" + kDashes + "\r\n");
+    // The file name still takes the record's verdict.
+    EXPECT_EQ(ReadBytes(Named("PASSnone")), "\r\n" + kResultLabel + "\r\n\r\n" + kSummaryLabel + "\r\n\r\n" +
+                                                kRawLabel + "\r\n\r\n" + kDashes + "\r\n");
 }
 
 struct FilterCase {
@@ -218,6 +219,57 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, RecordFilters,
                                            FilterCase{"FailWithNeither", 'F', 0, 0, false},
                                            FilterCase{"NoVerdict", '-', 1, 1, false}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// "{测试结果}" in the name pattern: always the verdict of the record being written, whatever its
+// sections say and whatever texts an earlier record left behind.
+struct NameResultCase {
+    const char* name;
+    std::int32_t connectType;
+    std::int32_t resultSection;  // TestResult
+    char earlier;                // 'P' or 'F': a record with every section on, before the case's
+    char verdict;                // 'P' or 'F'
+    const char* fileName;
+};
+
+void PrintTo(const NameResultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NameResult : public RecordLogTest, public ::testing::WithParamInterface<NameResultCase> {};
+
+TEST_P(NameResult, IsTheVerdictOfTheRecord) {
+    const NameResultCase& c = GetParam();
+    Change([](ScannerSettings& s) {
+        s.FilenameFormatString = "{测试计数} {测试结果}";
+        s.TestResultOnlyPass = s.TestResultOnlyFail = 1;
+    });
+    Judge(c.earlier);
+    log.RequestRecord("", 0);
+    const std::string earlierName = c.earlier == 'P' ? "0 PASS" : "0 FAIL";
+    ASSERT_TRUE(std::filesystem::exists(Named(earlierName)));
+
+    Change([&c](ScannerSettings& s) {
+        s.ConnectType = c.connectType;
+        s.TestResult = c.resultSection;
+    });
+    Judge(c.verdict);
+    log.RequestRecord("", 0);
+
+    EXPECT_THAT(FilesBelow(records / "TestLog"),
+                ElementsAre(earlierName + ".csv", std::string(c.fileName) + ".csv"));
+    ASSERT_EQ(events.Named("record").size(), 2u);
+    EXPECT_EQ(events.Named("record")[1]["path"], Named(c.fileName).string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, NameResult,
+    ::testing::Values(NameResultCase{"ResultSectionOnFail", 0, 1, 'P', 'F', "1 FAIL"},
+                      NameResultCase{"ResultSectionOffPass", 0, 0, 'F', 'P', "1 PASS"},
+                      NameResultCase{"ResultSectionOffFail", 0, 0, 'P', 'F', "1 FAIL"},
+                      NameResultCase{"SerialScannerResultSectionOffFail", 1, 0, 'P', 'F', "1 FAIL"},
+                      NameResultCase{"NoScannerConnectionPass", 255, 1, 'F', 'P', "1 PASS"},
+                      NameResultCase{"NoScannerConnectionResultSectionOffFail", 255, 0, 'P', 'F', "1 FAIL"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(RecordLogTest, DailyFileTakesTheDaysRecordsAndANewDayStartsANewFolder) {
     Change([](ScannerSettings& s) { s.FileRecoderType = RecordLog::kDailyFile; });
