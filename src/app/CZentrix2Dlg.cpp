@@ -355,12 +355,13 @@ void CZentrix2Dlg::CaptureFrame() {
 
     QFileDialog dialog(this, QString(), QString::fromStdString(devices_->RecordFolder().string()),
                        QString::fromUtf8("数据文件(*.csv)"));
+    // The dialog asks before it picks a file that exists; Yes there means replace it.
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     if (text.empty()) return;
     const QString path = dialog.selectedFiles().constFirst();
-    if (const std::error_code error = AppendFrameCapture(path.toStdString(), text)) {
+    if (const std::error_code error = SaveFrameCapture(path.toStdString(), text)) {
         // Never "saved" for a file that was not written.
         ShowMessage(OperatorMessage::Icon::Error, QString::fromUtf8(kSaveFailed) + QStringLiteral("\n") + path +
                                                       QStringLiteral(": ") +

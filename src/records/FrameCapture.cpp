@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "records/FileAppend.h"
+#include "records/FileReplace.h"
 #include "records/RecordBytes.h"
 
 namespace zx {
@@ -25,9 +25,9 @@ std::string FrameCaptureText(const grid::IntMatrix& raw, const grid::StatusMatri
     return text;
 }
 
-std::error_code AppendFrameCapture(const std::filesystem::path& path, const std::string& text) {
+std::error_code SaveFrameCapture(const std::filesystem::path& path, const std::string& text) {
     if (text.empty()) return {};
-    return AppendToFile(path, WithCrLf(text));
+    return ReplaceFile(path, WithCrLf(text));
 }
 
 }  // namespace zx

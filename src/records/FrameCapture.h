@@ -1,6 +1,6 @@
 #pragma once
 // "抓取当前帧数据": the raw readings of the current frame as a comma-separated matrix, one line
-// per X line and one field per Y line, appended to a file the operator chose.
+// per X line and one field per Y line, saved in a file the operator chose.
 
 #include <filesystem>
 #include <string>
@@ -16,8 +16,9 @@ namespace zx {
 std::string FrameCaptureText(const grid::IntMatrix& raw, const grid::StatusMatrix& status, int frameYCount,
                              int frameXCount);
 
-// Appends `text` with CR LF line ends to `path` (created when missing). Nothing is written
-// for an empty text. The path is used as chosen: file names are case-sensitive here.
-std::error_code AppendFrameCapture(const std::filesystem::path& path, const std::string& text);
+// Writes `text` with CR LF line ends as the whole of `path`: a file that exists is replaced (the
+// operator has confirmed that), and kept as it was when the new one cannot be written. Nothing
+// is written for an empty text. The path is used as chosen: file names are case-sensitive here.
+std::error_code SaveFrameCapture(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace zx

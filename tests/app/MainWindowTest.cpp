@@ -265,19 +265,25 @@ private:
     QTimer timer_;
 };
 
-TEST_F(ConnectedWindowTest, CaptureAppendsTheFrameToTheChosenFile) {
-    const QString path = w.folder.filePath(QStringLiteral("frame.csv"));
+TEST_F(ConnectedWindowTest, CaptureReplacesTheChosenFileAfterYes) {
+    const QString path = w.folder.filePath(QStringLiteral("Frame1.csv"));
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier file\r\n");
+    }
     {
         SaveDialogAnswer answer(path);
-        ActionOf(*w.window, 32812)->trigger();
-        ActionOf(*w.window, 32812)->trigger();  // the file exists: appended after the prompt
+        ActionOf(*w.window, 32812)->trigger();  // "Frame1.csv already exists. …": Yes
+        ActionOf(*w.window, 32812)->trigger();  // and again over the first capture
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
-    EXPECT_EQ(lines.size(), 2 * 32 + 1);  // two captures of 32 X lines, CR LF ends
+    EXPECT_EQ(lines.size(), 32 + 1);  // one capture of 32 X lines, CR LF ends
     EXPECT_EQ(lines[0].count(','), 51);
     EXPECT_TRUE(lines[0].endsWith('\r'));
+    EXPECT_TRUE(lines.back().isEmpty());
     ASSERT_EQ(w.messages.shown.size(), 2u);
     EXPECT_EQ(w.messages.shown[1].text, QString::fromUtf8("保存成功！"));
 }

@@ -1,6 +1,9 @@
-// The frame capture: its text from the grid's snapshot and its append to the chosen file.
+// The frame capture: its text from the grid's snapshot and the file it is saved in.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <optional>
 
 #include "RecordTestSupport.h"
 #include "grid/ColorGrid.h"
@@ -40,18 +43,59 @@ TEST_F(FrameCaptureTest, CoversTheSmallerOfFrameAndSnapshot) {
     EXPECT_EQ(Text(3, 0), "");
 }
 
-TEST_F(FrameCaptureTest, AppendsWithCrLfAndKeepsWhatTheFileHeld) {
+// The operator has confirmed the overwrite question: the file holds this frame and nothing else.
+struct EarlierFileCase {
+    const char* name;
+    std::optional<std::string> earlier;  // what the chosen file held; none: no such file
+};
+
+void PrintTo(const EarlierFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FrameCaptureReplaces : public FrameCaptureTest,
+                             public ::testing::WithParamInterface<EarlierFileCase> {};
+
+TEST_P(FrameCaptureReplaces, TheChosenFile) {
     TempFolder folder;
-    const auto path = folder.path() / "Frame.CSV";  // used as chosen, case and all
-    WriteBytes(path, "old\r\n");
-    EXPECT_FALSE(AppendFrameCapture(path, Text(3, 2)));
-    EXPECT_EQ(ReadBytes(path), "old\r\n11,21,\r\n12,,32\r\n");
+    const auto path = folder.path() / "Frame1.CSV";  // used as chosen, case and all
+    if (GetParam().earlier) WriteBytes(path, *GetParam().earlier);
+    EXPECT_FALSE(SaveFrameCapture(path, Text(3, 2)));
+    EXPECT_EQ(ReadBytes(path), "11,21,\r\n12,,32\r\n");
+    EXPECT_EQ(FilesBelow(folder.path()), std::vector<std::string>{"Frame1.CSV"});  // nothing left beside it
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Earlier, FrameCaptureReplaces,
+    ::testing::Values(EarlierFileCase{"NoFile", std::nullopt}, EarlierFileCase{"EmptyFile", ""},
+                      EarlierFileCase{"ShorterFile", "old\r\n"},
+                      EarlierFileCase{"EarlierCaptureOfTheSameSize", "11,21,\r\n12,,32\r\n"},
+                      EarlierFileCase{"LongerFile", std::string(4096, 'x')}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(FrameCaptureTest, ReplacingKeepsTheFilesPermissionsAndLinks) {
+    TempFolder folder;
+    const auto file = folder.path() / "frame.csv";
+    WriteBytes(file, "old\r\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    const auto link = folder.path() / "latest.csv";
+    std::filesystem::create_symlink("frame.csv", link);
+
+    EXPECT_FALSE(SaveFrameCapture(link, Text(3, 2)));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(file), "11,21,\r\n12,,32\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST_F(FrameCaptureTest, AnEmptyFrameWritesNoFile) {
     TempFolder folder;
     const auto path = folder.path() / "frame.csv";
-    EXPECT_FALSE(AppendFrameCapture(path, Text(0, 0)));
+    EXPECT_FALSE(SaveFrameCapture(path, Text(0, 0)));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

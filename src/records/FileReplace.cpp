@@ -1,0 +1,69 @@
+#include "records/FileReplace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "records/FdWrite.h"
+
+namespace zx {
+
+namespace {
+
+// A new, exclusive file beside `target` (same folder, so the rename stays on one file system).
+int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
+    static std::atomic<unsigned> sequence{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary =
+            target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) +
+                                    "-" + std::to_string(sequence++) + ".tmp");
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Best effort: the rename itself reaches the disk with the folder's next write-back anyway.
+void SyncFolder(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::error_code ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::path target = path;
+    std::error_code error;
+    if (std::filesystem::is_symlink(path, error)) {
+        target = std::filesystem::weakly_canonical(path, error);
+        if (error) return error;
+    }
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+    std::filesystem::path temporary;
+    const int fd = CreateTemporary(target, temporary);
+    if (fd < 0) return LastErrno();
+    if (existed) (void)::fchmod(fd, old.st_mode & 07777);
+    error = WriteAll(fd, bytes);
+    if (!error && ::fsync(fd) != 0) error = LastErrno();
+    if (::close(fd) != 0 && !error) error = LastErrno();
+    if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = LastErrno();
+    if (error) {
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    SyncFolder(target);
+    return {};
+}
+
+}  // namespace zx
