@@ -6,10 +6,11 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QVariant>
-
 #include <limits>
 #include <optional>
 #include <utility>
+
+#include "params/GbkText.h"
 
 namespace zx {
 
@@ -118,13 +119,15 @@ int CRegEditClass::ReadString(std::string_view key, std::string_view name, std::
     }
     // An unquoted comma in a hand-edited file makes the INI reader split the text into a list;
     // join it back rather than lose the operator's text.
-    const QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(QStringLiteral(", "))
-                                                                  : value.toString();
-    const QByteArray bytes = text.toUtf8();
-    if (static_cast<std::size_t>(bytes.size()) > bufferSize) {
-        return 1;
+    const QString text = value.typeId() == QMetaType::QStringList
+                             ? value.toStringList().join(QStringLiteral(", "))
+                             : value.toString();
+    const QByteArray utf8 = text.toUtf8();
+    const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    if (!FitsGbkBuffer(bytes, bufferSize)) {
+        return kTextTooLong;
     }
-    destination.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    destination.assign(bytes);
     return 0;
 }
 

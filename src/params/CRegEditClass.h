@@ -9,7 +9,8 @@
 // the simulated station pass their own file to the constructor.
 //
 // Value types: a DWORD is a decimal integer that fits in 32 bits, signed or unsigned
-// ("4294967295" reads as -1); anything else fails to read. Strings are UTF-8.
+// ("4294967295" reads as -1); anything else fails to read. Strings are UTF-8; their buffer
+// sizes count the bytes the text takes in GBK, as the Windows station's 8-bit buffers did.
 //
 // Failures are written as trace lines (qDebug): "创建注册表失败" when a DWORD cannot be stored,
 // "打开注册表失败" when the key of a read does not exist, "读取注册表中KEY 失败" when a DWORD
@@ -18,7 +19,6 @@
 // QSettings per call makes concurrent use from several threads safe.
 
 #include <QString>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,7 +27,9 @@
 namespace zx {
 
 class CRegEditClass {
-public:
+  public:
+    static constexpr int kTextTooLong = 2;
+
     // The station's own store at the default location.
     CRegEditClass();
     explicit CRegEditClass(QString storeFile);
@@ -39,12 +41,12 @@ public:
     int ReadDword(std::string_view key, std::string_view name, std::int32_t& destination) const;
     // Returns 1 without a trace line when the text cannot be stored.
     int WriteString(std::string_view key, std::string_view name, std::string_view text) const;
-    // Fails (without a trace line) when the value is missing or its UTF-8 text is longer than
-    // bufferSize bytes.
+    // Fails (without a trace line) when the value is missing, and returns kTextTooLong when its
+    // text takes more than bufferSize bytes in GBK; the destination stays unchanged either way.
     int ReadString(std::string_view key, std::string_view name, std::string& destination,
                    std::size_t bufferSize) const;
 
-private:
+  private:
     QString storeFile_;
 };
 

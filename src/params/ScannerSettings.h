@@ -1,6 +1,7 @@
 #pragma once
 // Barcode scanner input and test-record settings. Field names follow the value names in the
-// settings store (prefixed with their key where several keys share a name). Texts are UTF-8.
+// settings store (prefixed with their key where several keys share a name). Texts are UTF-8;
+// their limits (StationSettingsKeys.h) count GBK bytes, the text the record files receive.
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // Where the station settings live in the settings store (relative to the current user), and
 // the sizes of the buffers their texts are read into. A stored text longer than its buffer
-// fails to read and is replaced by its default.
+// fails to read: the station uses its default, and the store keeps the text.
 
 #include <cstddef>
 #include <string_view>
@@ -16,13 +16,14 @@ inline constexpr std::string_view kScannerConnectKey = "Software\\Zentrx2\\Scann
 inline constexpr std::string_view kScannerTriggerKey = "Software\\Zentrx2\\ScannerSetting\\Trigger";
 inline constexpr std::string_view kFileRecoderKey = "Software\\Zentrx2\\ScannerSetting\\FileRecoder";
 inline constexpr std::string_view kAttributeKey = "Software\\Zentrx2\\ScannerSetting\\FileRecoder\\Attribute";
-inline constexpr std::string_view kCounterKey = "Software\\Zentrx2\\ScannerSetting\\FileRecoder\\Attribute\\Counter";
+inline constexpr std::string_view kCounterKey =
+    "Software\\Zentrx2\\ScannerSetting\\FileRecoder\\Attribute\\Counter";
 inline constexpr std::string_view kProductModelKey =
     "Software\\Zentrx2\\ScannerSetting\\FileRecoder\\Attribute\\ProductModel";
 inline constexpr std::string_view kAdditionalInfoKey =
     "Software\\Zentrx2\\ScannerSetting\\FileRecoder\\Attribute\\AdditionalInfo";
 
-// Bytes of UTF-8 text.
+// Bytes of GBK text (a Chinese character takes 2); FitsGbkBuffer checks a text against them.
 inline constexpr std::size_t kTriggerStringBufferSize = 255;
 inline constexpr std::size_t kFilenameFormatStringBufferSize = 255;
 inline constexpr std::size_t kProductModelBufferSize = 255;

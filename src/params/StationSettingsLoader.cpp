@@ -1,26 +1,40 @@
 #include "params/StationSettingsLoader.h"
 
-#include "params/StationSettingsKeys.h"
-
+#include <QDebug>
+#include <QString>
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "params/StationSettingsKeys.h"
 
 namespace zx {
 
 namespace {
 
 // `setting` holds its default on entry; a failed read leaves it so, and it is written back.
-void LoadDword(const CRegEditClass& store, std::string_view key, std::string_view name, std::int32_t& setting) {
+void LoadDword(const CRegEditClass& store, std::string_view key, std::string_view name,
+               std::int32_t& setting) {
     if (store.ReadDword(key, name, setting) != 0) {
         store.WriteDword(key, name, setting);
     }
 }
 
-void LoadString(const CRegEditClass& store, std::string_view key, std::string_view name, std::size_t bufferSize,
-                std::string& setting) {
+// A missing text gets its default written back. A stored text too long for its buffer is used
+// as its default this time but stays in the store: it is the operator's text, not a broken value.
+void LoadString(const CRegEditClass& store, std::string_view key, std::string_view name,
+                std::size_t bufferSize, std::string& setting) {
     std::string buffer;
-    if (store.ReadString(key, name, buffer, bufferSize) != 0) {
+    const int result = store.ReadString(key, name, buffer, bufferSize);
+    if (result == CRegEditClass::kTextTooLong) {
+        qDebug().noquote() << QStringLiteral(
+                                  "settings: %1 is longer than its %2-byte buffer in GBK; the default is "
+                                  "used, the stored text is kept")
+                                  .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())))
+                                  .arg(bufferSize);
+        return;
+    }
+    if (result != 0) {
         buffer = setting;
         store.WriteString(key, name, buffer);
     }
@@ -63,7 +77,8 @@ void LoadScreenLimitSettings(const CRegEditClass& store, ScreenLimitSettings& s)
     LoadDword(store, kScreenThresholdKey, "RawdataVariance", s.RawdataVariance);
     LoadDword(store, kScreenThresholdKey, "RawdataVarianceEnable", s.RawdataVarianceEnable);
     LoadDword(store, kScreenThresholdKey, "RawdataRangeDiscardVariance", s.RawdataRangeDiscardVariance);
-    LoadDword(store, kScreenThresholdKey, "RawdataRangeDiscardVarianceEnable", s.RawdataRangeDiscardVarianceEnable);
+    LoadDword(store, kScreenThresholdKey, "RawdataRangeDiscardVarianceEnable",
+              s.RawdataRangeDiscardVarianceEnable);
     LoadDword(store, kScreenThresholdKey, "ViewMode", s.ViewMode);
 }
 

@@ -1,7 +1,8 @@
 #include "records/RecordBytes.h"
 
 #include <algorithm>
-#include <boost/locale/encoding.hpp>
+
+#include "params/GbkText.h"
 
 namespace zx {
 
@@ -17,8 +18,7 @@ std::string WithCrLf(std::string_view text) {
 
 std::string ToRecordBytes(std::string_view utf8) {
     // GBK trail bytes are 0x40 … 0xFE, so every 0x0A after the conversion is a real LF.
-    return WithCrLf(boost::locale::conv::from_utf(utf8.data(), utf8.data() + utf8.size(), "GBK",
-                                                  boost::locale::conv::skip));
+    return WithCrLf(ToGbk(utf8));
 }
 
 }  // namespace zx

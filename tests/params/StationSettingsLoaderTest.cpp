@@ -1,22 +1,21 @@
-#include "params/StationSettingsLoader.h"
-
-#include "SettingsStoreFixture.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cstddef>
 #include <string>
+
+#include "SettingsStoreFixture.h"
+#include "params/StationSettingsLoader.h"
 
 namespace zx::test {
 namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 struct StoredValue {
@@ -36,7 +35,8 @@ const std::vector<StoredValue>& FreshStationValues() {
         {"ScannerSetting\\Trigger", "Flag", "1"},
         {"ScannerSetting\\Trigger", "TriggerString", "\\d{7}"},
         {"ScannerSetting\\FileRecoder", "Type", "1"},
-        {"ScannerSetting\\FileRecoder", "FilenameFormatString", "{测试计数}.{产品型号} 时间{测试时间} 结果{测试结果}"},
+        {"ScannerSetting\\FileRecoder", "FilenameFormatString",
+         "{测试计数}.{产品型号} 时间{测试时间} 结果{测试结果}"},
         {"ScannerSetting\\FileRecoder\\Attribute\\Counter", "Enable", "1"},
         {"ScannerSetting\\FileRecoder\\Attribute\\Counter", "CounterNum", "0"},
         {"ScannerSetting\\FileRecoder\\Attribute\\ProductModel", "Enable", "1"},
@@ -71,7 +71,7 @@ QString Key(const char* belowZentrx2) {
 }
 
 class StationSettingsLoaderTest : public SettingsStoreFixture {
-protected:
+  protected:
     QStringList StoredNames() const {
         QSettings settings(File(), QSettings::IniFormat);
         return settings.allKeys();
@@ -100,7 +100,9 @@ TEST_F(StationSettingsLoaderTest, FreshStoreGetsAllThirtyFourValuesWithTheirDefa
 
 TEST_F(StationSettingsLoaderTest, CompleteStoreIsReadOverTheDefaultsAndLeftAlone) {
     LoadStationSettings(Store());
-    ASSERT_EQ(Store().WriteDword("Software\\Zentrx2\\ScannerSetting\\FileRecoder\\Attribute\\Counter", "CounterNum", 41), 0);
+    ASSERT_EQ(Store().WriteDword("Software\\Zentrx2\\ScannerSetting\\FileRecoder\\Attribute\\Counter",
+                                 "CounterNum", 41),
+              0);
     ASSERT_EQ(Store().WriteString("Software\\Zentrx2\\ScannerSetting\\FileRecoder\\Attribute\\ProductModel",
                                   "ProductModel", "TP-七寸"),
               0);
@@ -137,7 +139,8 @@ class BadDwordTest : public SettingsStoreFixture, public ::testing::WithParamInt
 TEST_P(BadDwordTest, IsReplacedByItsDefaultAndWrittenBack) {
     const BadDword& bad = GetParam();
     LoadStationSettings(Store());
-    QSettings(File(), QSettings::IniFormat).setValue(QString(Key(bad.key) + "\\" + bad.name).replace('\\', '/'), bad.stored);
+    QSettings(File(), QSettings::IniFormat)
+        .setValue(QString(Key(bad.key) + "\\" + bad.name).replace('\\', '/'), bad.stored);
     ClearTrace();
 
     const StationSettings loaded = LoadStationSettings(Store());
@@ -147,61 +150,89 @@ TEST_P(BadDwordTest, IsReplacedByItsDefaultAndWrittenBack) {
     EXPECT_THAT(TraceLines(), ElementsAre("读取注册表中KEY 失败"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, BadDwordTest,
-    ::testing::Values(BadDword{"ScreenThreshold", "RawdataMax", "abc", "30000"},
-                      BadDword{"ScannerSetting\\FileRecoder\\Attribute\\Counter", "CounterNum", "4294967296", "0"},
-                      BadDword{"DiffMode", "Gain", "1.5", "4"},
-                      BadDword{"ScannerSetting\\Trigger", "Type", "0x8000", "32768"}));
+INSTANTIATE_TEST_SUITE_P(Values, BadDwordTest,
+                         ::testing::Values(BadDword{"ScreenThreshold", "RawdataMax", "abc", "30000"},
+                                           BadDword{"ScannerSetting\\FileRecoder\\Attribute\\Counter",
+                                                    "CounterNum", "4294967296", "0"},
+                                           BadDword{"DiffMode", "Gain", "1.5", "4"},
+                                           BadDword{"ScannerSetting\\Trigger", "Type", "0x8000", "32768"}));
 
 struct LongText {
     const char* key;
     const char* name;
-    std::size_t bufferSize;
+    std::size_t bufferSize;  // GBK bytes
+    std::string ScannerSettings::*setting;
 };
 
 void PrintTo(const LongText& t, std::ostream* os) {
     *os << t.name;
 }
 
-// Text of exactly `bytes` UTF-8 bytes, mostly three-byte characters so that bytes and
-// characters differ.
-std::string TextOfBytes(std::size_t bytes) {
+// Text of exactly `bytes` GBK bytes: Chinese characters (2 bytes in GBK, 3 in UTF-8), and an
+// ASCII letter when the count is odd.
+std::string TextOfGbkBytes(std::size_t bytes) {
     std::string text;
-    while (text.size() + 3 <= bytes) {
+    for (std::size_t i = 0; i < bytes / 2; ++i) {
         text += "测";
     }
-    text.append(bytes - text.size(), 'x');
+    if (bytes % 2 != 0) text += 'x';
     return text;
 }
 
-class LongTextTest : public SettingsStoreFixture, public ::testing::WithParamInterface<LongText> {};
+class LongTextTest : public SettingsStoreFixture, public ::testing::WithParamInterface<LongText> {
+  protected:
+    void StoreText(const std::string& text) const {
+        ASSERT_EQ(Store().WriteString(Key(GetParam().key).toStdString(), GetParam().name, text), 0);
+    }
+    std::string StoredText() const { return Stored(Key(GetParam().key), GetParam().name).toStdString(); }
+};
 
-TEST_P(LongTextTest, TextFillingItsBufferIsKeptOneByteMoreIsReplacedByTheDefault) {
+// A Chinese text that fills its buffer in GBK is half as long again in UTF-8: it must still be
+// taken as it is.
+TEST_P(LongTextTest, TextFillingItsBufferInGbkIsKept) {
     const LongText& param = GetParam();
-    const std::string key = Key(param.key).toStdString();
     LoadStationSettings(Store());
-    const QString defaultText = Stored(Key(param.key), param.name);
+    const std::string fitting = TextOfGbkBytes(param.bufferSize);
+    ASSERT_GT(fitting.size(), param.bufferSize);
+    StoreText(fitting);
 
-    const std::string fitting = TextOfBytes(param.bufferSize);
-    ASSERT_EQ(Store().WriteString(key, param.name, fitting), 0);
-    EXPECT_EQ(Stored(Key(param.key), param.name).toStdString(), fitting);
-    const StationSettings fitted = LoadStationSettings(Store());
-    EXPECT_EQ(Stored(Key(param.key), param.name).toStdString(), fitting);
+    const StationSettings loaded = LoadStationSettings(Store());
 
-    ASSERT_EQ(Store().WriteString(key, param.name, TextOfBytes(param.bufferSize + 1)), 0);
-    const StationSettings refused = LoadStationSettings(Store());
-    EXPECT_EQ(refused, StationSettings{});
-    EXPECT_EQ(Stored(Key(param.key), param.name), defaultText);
-    EXPECT_NE(fitted, refused);
+    EXPECT_EQ(loaded.scanner.*param.setting, fitting);
+    EXPECT_EQ(StoredText(), fitting);
+}
+
+// One GBK byte more: the station works with the default, and the operator's text stays in the
+// store, with a trace line that says so.
+TEST_P(LongTextTest, LongerTextIsUsedAsTheDefaultAndStaysInTheStore) {
+    const LongText& param = GetParam();
+    LoadStationSettings(Store());
+    const std::string tooLong = TextOfGbkBytes(param.bufferSize + 1);
+    StoreText(tooLong);
+    const QByteArray before = ReadRaw();
+    ClearTrace();
+
+    const StationSettings loaded = LoadStationSettings(Store());
+
+    EXPECT_EQ(loaded, StationSettings{});
+    EXPECT_EQ(StoredText(), tooLong);
+    EXPECT_EQ(ReadRaw(), before);
+    ASSERT_EQ(TraceLines().size(), 1u);
+    EXPECT_THAT(TraceLines()[0], HasSubstr(param.name));
+    EXPECT_THAT(TraceLines()[0], HasSubstr("kept"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LongTextTest,
-    ::testing::Values(LongText{"ScannerSetting\\Trigger", "TriggerString", 255},
-                      LongText{"ScannerSetting\\FileRecoder", "FilenameFormatString", 255},
-                      LongText{"ScannerSetting\\FileRecoder\\Attribute\\ProductModel", "ProductModel", 255},
-                      LongText{"ScannerSetting\\FileRecoder\\Attribute\\AdditionalInfo", "AdditionalInfo", 1024}));
+    ::testing::Values(LongText{"ScannerSetting\\Trigger", "TriggerString", 255,
+                               &ScannerSettings::TriggerString},
+                      LongText{"ScannerSetting\\FileRecoder", "FilenameFormatString", 255,
+                               &ScannerSettings::FilenameFormatString},
+                      LongText{"ScannerSetting\\FileRecoder\\Attribute\\ProductModel", "ProductModel", 255,
+                               &ScannerSettings::ProductModel},
+                      LongText{"ScannerSetting\\FileRecoder\\Attribute\\AdditionalInfo", "AdditionalInfo",
+                               1024, &ScannerSettings::AdditionalInfo}),
+    [](const ::testing::TestParamInfo<LongText>& row) { return std::string(row.param.name); });
 
 TEST_F(StationSettingsLoaderTest, PlacementTriggerIsCreatedReadAndRepairedOnItsOwn) {
     EXPECT_EQ(LoadPlacementSettings(Store()), (PlacementSettings{28000, 3}));
@@ -210,7 +241,8 @@ TEST_F(StationSettingsLoaderTest, PlacementTriggerIsCreatedReadAndRepairedOnItsO
     EXPECT_EQ(StoredNames().size(), 2);
 
     ASSERT_EQ(Store().WriteDword("Software\\Zentrx2\\OutPutSetting", "Trigger", 26500), 0);
-    QSettings(File(), QSettings::IniFormat).setValue("Software/Zentrx2/OutPutSetting/StableFrameCnt", "three");
+    QSettings(File(), QSettings::IniFormat)
+        .setValue("Software/Zentrx2/OutPutSetting/StableFrameCnt", "three");
     EXPECT_EQ(LoadPlacementSettings(Store()), (PlacementSettings{26500, 3}));
     EXPECT_EQ(Stored(Key("OutPutSetting"), "StableFrameCnt"), "3");
 }
