@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "device/bridge/BridgeProtocol.h"
+#include "sim/BoundedJson.h"
 
 namespace zx::sim {
 namespace {
@@ -343,7 +344,12 @@ void VirtualBridge::saveSettingsLocked() const {
 void VirtualBridge::loadSettings() {
     std::ifstream in(*settingsFile_);
     if (!in) return;  // first run: factory settings
-    const nlohmann::json state = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json state;
+    try {
+        state = ParseBoundedJson(in);
+    } catch (const std::exception&) {
+        state = nullptr;  // not a settings block: said below
+    }
     std::optional<BridgeReport> block;
     if (state.is_object() && state.contains("settingsBlock") && state["settingsBlock"].is_string())
         block = fromHex(state["settingsBlock"].get<std::string>());

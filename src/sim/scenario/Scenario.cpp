@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "sim/BoundedJson.h"
+
 namespace zx::sim {
 
 namespace {
@@ -127,7 +129,7 @@ Scenario LoadScenario(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) throw std::runtime_error("cannot read scenario " + file.string());
     try {
-        return ParseScenario(json::parse(in));
+        return ParseScenario(ParseBoundedJson(in));
     } catch (const std::exception& e) {
         throw std::runtime_error("scenario " + file.string() + ": " + e.what());
     }

@@ -170,9 +170,14 @@ TEST_F(VirtualBridgeFileTest, TheSettingsBlockSurvivesARestartOfTheSimulation) {
 }
 
 TEST_F(VirtualBridgeFileTest, AnUnreadableFileGivesTheFactorySettings) {
-    std::ofstream(file) << "{ \"settingsBlock\": \"0102\" }";
-    VirtualBridge bridge(file);
-    EXPECT_EQ(bridge.settingsBlock(), VirtualBridge::factorySettings());
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const std::string& text :
+         {std::string("{ \"settingsBlock\": \"0102\" }"), std::string("{ \"settingsBl"),
+          "{ \"settingsBlock\": \"" + std::string(128, '3') + "\", \"x\": " + deep + "}"}) {
+        std::ofstream(file, std::ios::trunc) << text;
+        VirtualBridge bridge(file);
+        EXPECT_EQ(bridge.settingsBlock(), VirtualBridge::factorySettings()) << text.substr(0, 40);
+    }
 }
 
 }  // namespace

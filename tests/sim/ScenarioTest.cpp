@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 #include "sim/scenario/ScenarioPanel.h"
 
 namespace zx::sim {
@@ -44,6 +49,38 @@ TEST(Scenario, RefusesWhatItCannotMean) {
         EXPECT_THROW(ParseScenario(nlohmann::json::parse(text)), std::exception) << text;
     }
     EXPECT_THROW(LoadScenario("/nonexistent/scenario.json"), std::runtime_error);
+}
+
+// A scenario file in a temporary folder, removed with the test.
+class ScenarioFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::temp_directory_path() /
+                 ("zx-scenario-" + std::to_string(::getpid()) + "-" + test->name());
+        std::filesystem::create_directories(folder);
+        file = folder / "scenario.json";
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    void Write(const std::string& text) const { std::ofstream(file) << text; }
+
+    std::filesystem::path folder;
+    std::filesystem::path file;
+};
+
+TEST_F(ScenarioFile, SettingsNestedTenThousandLevelsDeepAreRefusedNamingTheFile) {
+    std::string settings;
+    for (int i = 0; i < 10000; ++i) settings += "{\"k\":";
+    settings += "1" + std::string(10000, '}');
+    Write("{\"settings\": " + settings + "}");
+    try {
+        LoadScenario(file);
+        FAIL() << "accepted";
+    } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+        EXPECT_NE(message.find("nested deeper than"), std::string::npos) << message;
+    }
 }
 
 TEST(ScenarioPanel, PlacementCyclesAndDefectsOnlyOnAProduct) {
