@@ -2,6 +2,7 @@
 
 #include <array>
 #include <boost/thread/thread.hpp>
+#include <string_view>
 
 #include "acquisition/Station.h"
 #include "device/controller/ControllerUsbIds.h"
@@ -20,9 +21,9 @@ std::string Upper(std::string text) {
 }
 
 std::string CountdownText(int seconds) {
-    std::string text = DevicePresence::kBannerCountdown;
-    text.replace(text.find("%d"), 2, std::to_string(seconds));
-    return text;
+    const std::string_view pattern = DevicePresence::kBannerCountdown;
+    const std::size_t at = pattern.find("%d");
+    return std::string(pattern.substr(0, at)) + std::to_string(seconds) + std::string(pattern.substr(at + 2));
 }
 
 }  // namespace

@@ -25,10 +25,12 @@ struct GroupLines {
 };
 
 struct GridData {
-    // Node matrix and the two sample-limit matrices, always of the same extents [y][x].
-    NodeMatrix nodes{boost::extents[0][0]};
-    IntMatrix sampleUpper{boost::extents[0][0]};
-    IntMatrix sampleLower{boost::extents[0][0]};
+    // Node matrix and the two sample-limit matrices, always of the same extents [y][x]; empty
+    // (0 × 0) as default-constructed, not from a constant extents[0][0], which GCC 12 at -O3
+    // falsely reports as an out-of-bounds write inside Boost's allocator.
+    NodeMatrix nodes;
+    IntMatrix sampleUpper;
+    IntMatrix sampleLower;
 
     std::vector<AxisEntry> yAxis;  // one entry per first index
     std::vector<AxisEntry> xAxis;  // one entry per second index
