@@ -171,11 +171,7 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     std::unique_ptr<HotplugTimeline> timeline;
     if (SimulatedDevices* simulated = devices->Simulated()) {
         auto source = std::make_unique<SimHotplugSource>();
-        // The scenario file has been read once already, by the devices; it cannot fail now.
-        const auto steps = options.scenarioFile.isEmpty()
-                               ? std::vector<sim::HotplugStep>{}
-                               : sim::LoadScenario(options.scenarioFile.toStdString()).hotplug;
-        timeline = std::make_unique<HotplugTimeline>(*simulated, *source, steps);
+        timeline = std::make_unique<HotplugTimeline>(*simulated, *source, simulated->Scenario().hotplug);
         hotplug = std::move(source);
     } else {
         hotplug = std::make_unique<UdevHotplugMonitor>(std::vector<UsbDeviceId>{

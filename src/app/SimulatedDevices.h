@@ -27,6 +27,8 @@ public:
     std::shared_ptr<HidBackend> Hid() { return hid_; }
     sim::VirtualController& Controller() { return *controller_; }
     sim::VirtualBridge& Bridge() { return *bridge_; }
+    // The scenario the devices were built from, read once at start-up.
+    const sim::Scenario& Scenario() const { return scenario_; }
     const std::filesystem::path& RunFolder() const { return runFolder_; }
     QString StoreFile() const;
     // Writes the scenario's station settings into the simulation's store.

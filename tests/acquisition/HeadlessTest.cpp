@@ -6,7 +6,14 @@
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,20 +22,26 @@ struct Outcome {
     std::vector<nlohmann::json> events;
 };
 
-Outcome RunHeadless(const QStringList& arguments, int timeoutMs = 120000) {
-    QProcess process;
-    process.start(QStringLiteral(ZENTRIX2_BINARY), arguments);
+// Waits for a started run to end and collects its events; a run that has not ended in time is
+// killed and has no exit code.
+Outcome Finish(QProcess& process, int timeoutMs = 120000) {
     Outcome run;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
         return run;
     }
-    run.exitCode = process.exitCode();
+    if (process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
         if (!line.isEmpty()) run.events.push_back(nlohmann::json::parse(line.toStdString()));
     }
     return run;
+}
+
+Outcome RunHeadless(const QStringList& arguments, int timeoutMs = 120000) {
+    QProcess process;
+    process.start(QStringLiteral(ZENTRIX2_BINARY), arguments);
+    return Finish(process, timeoutMs);
 }
 
 std::vector<std::string> Names(const Outcome& run) {
@@ -119,5 +132,63 @@ TEST(Headless, BadScenarioFileIsAClearError) {
     EXPECT_EQ(run.events[0]["event"], "error");
     EXPECT_NE(run.events[0]["message"].get<std::string>().find("nonexistent.json"), std::string::npos);
 }
+
+// A scenario that can be read only once: from standard input or a named pipe, as a process
+// substitution gives it. The run reads it once and goes on with what it read.
+enum class OneShotSource { StandardInput, NamedPipe };
+
+struct OneShotCase {
+    const char* name;
+    OneShotSource source;
+};
+
+class HeadlessOneShotScenario : public ::testing::TestWithParam<OneShotCase> {};
+
+// Opens the pipe for writing once the run has opened it for reading (false after 30 s).
+bool WriteToPipeWhenRead(const QString& pipe, const QByteArray& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int fd = -1;
+    while ((fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK)) < 0) {
+        if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::fcntl(fd, F_SETFL, 0);
+    const bool written = ::write(fd, text.constData(), static_cast<std::size_t>(text.size())) == text.size();
+    ::close(fd);
+    return written;
+}
+
+TEST_P(HeadlessOneShotScenario, IsReadOnceAndTheRunGoesOn) {
+    QTemporaryDir folder;
+    const QByteArray scenario = R"({"name": "one shot", "timing": {"reportIntervalUs": 0},
+                                    "hotplug": [{"atMs": 60000, "device": "bridge", "plugged": false}]})";
+    QProcess process;
+    if (GetParam().source == OneShotSource::StandardInput) {
+        process.start(QStringLiteral(ZENTRIX2_BINARY),
+                      {"--headless", "--simulate=/dev/stdin", "--sim-dir=" + folder.path(), "--frames", "3"});
+        ASSERT_TRUE(process.waitForStarted());
+        process.write(scenario);
+        process.closeWriteChannel();
+    } else {
+        const QString pipe = folder.filePath(QStringLiteral("scenario.fifo"));
+        ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+        process.start(QStringLiteral(ZENTRIX2_BINARY),
+                      {"--headless", "--simulate=" + pipe, "--sim-dir=" + folder.path(), "--frames", "3"});
+        ASSERT_TRUE(WriteToPipeWhenRead(pipe, scenario));
+    }
+    const Outcome run = Finish(process, 60000);
+    ASSERT_EQ(run.exitCode, 0);
+    const auto names = Names(run);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "connected");
+    EXPECT_EQ(names.back(), "summary");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, HeadlessOneShotScenario,
+                         ::testing::Values(OneShotCase{"StandardInput", OneShotSource::StandardInput},
+                                           OneShotCase{"NamedPipe", OneShotSource::NamedPipe}),
+                         [](const ::testing::TestParamInfo<OneShotCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace
