@@ -84,6 +84,9 @@ void ConnectionStartup::ShapeGrid(const AreaPair& areas) {
     const int yExtent = UsedExtent(touch.ENABLE, touch.YORIGN, touch.YSIZE, key.ENABLE, key.YORIGN, key.YSIZE);
     const int xExtent = UsedExtent(touch.ENABLE, touch.XORIGN, touch.XSIZE, key.ENABLE, key.XORIGN, key.XSIZE);
     const auto guard = grid_.Lock();
+    // The groups of an earlier connection go first: group 0 is only added to a grid without
+    // groups, and the controller's areas may have changed since.
+    grid_.ClearGroups();
     grid_.SetSize(kStreamYLines, kStreamXLines);
     grid_.SetSize(yExtent, xExtent);
     grid_.SetAllValues(0);

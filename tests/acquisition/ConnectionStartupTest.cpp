@@ -1,13 +1,13 @@
 // The controller connection initialisation against the virtual controller: the areas it reads,
 // the check, and the grid it shapes.
 
-#include "acquisition/ConnectionStartup.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "SimulatedStation.h"
+#include "acquisition/ConnectionStartup.h"
+#include "device/controller/PanelAreas.h"
 
 namespace zx {
 namespace {
@@ -54,6 +54,92 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"TouchPart", {true, 2, 3, 20, 40, 32, 33000, 27000}, {false}, 43, 22, 1},
         ShapeCase{"TouchAndKeysBeyondIt", {true, 0, 0, 20, 40, 32, 33000, 27000}, {true, 0, 45, 8, 4, 32, 33000, 27000},
                   49, 20, 2}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A second initialisation after the controller's areas have changed (a parameter file written
+// to it, another panel plugged in): the grid and its groups follow the new areas; nothing of the
+// first shape stays.
+struct Rect {
+    int x, y, xSize, ySize;
+    bool operator==(const Rect&) const = default;
+};
+
+struct ReshapeCase {
+    const char* name;
+    sim::ScenarioArea firstTouch;
+    sim::ScenarioArea firstKeys;
+    AreaSetting touch;  // written to the controller before the second initialisation
+    AreaSetting keys;
+    int rows;
+    int columns;
+    std::vector<Rect> groups;
+};
+
+void PrintTo(const ReshapeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ConnectionReshape : public ::testing::TestWithParam<ReshapeCase> {};
+
+TEST_P(ConnectionReshape, SecondInitialisationFollowsTheNewAreas) {
+    const ReshapeCase& c = GetParam();
+    sim::Scenario scenario = test::FastScenario();
+    scenario.touch = c.firstTouch;
+    scenario.keys = c.firstKeys;
+    test::SimulatedStation s(scenario);
+    ASSERT_EQ(s.station.Transport().Open(0x03EB, 0x212C, "Atmel", "Atmel maXTouch Control"), 0);
+    ASSERT_TRUE(s.station.Startup().InitialiseConnection());
+
+    PanelAreas areas(s.station.Protocol());
+    ASSERT_EQ(areas.WriteTouchArea(c.touch), 0);
+    ASSERT_EQ(areas.WriteKeyArea(c.keys), 0);
+    ASSERT_TRUE(s.station.Startup().InitialiseConnection());
+
+    grid::CColorGrid& grid = s.station.Grid();
+    EXPECT_EQ(grid.YCount(), c.rows);
+    EXPECT_EQ(grid.XCount(), c.columns);
+    std::vector<Rect> groups;
+    for (int i = 0; i < grid.GroupCount(); ++i) {
+        Rect r{};
+        ASSERT_TRUE(grid.GetGroupRect(i, r.x, r.y, r.xSize, r.ySize));
+        groups.push_back(r);
+    }
+    EXPECT_EQ(groups, c.groups);
+}
+
+constexpr sim::ScenarioArea kTouchPart{true, 2, 3, 20, 40, 32, 33000, 27000};
+constexpr sim::ScenarioArea kNoKeys{false};
+constexpr AreaSetting kNoKeyArea{};
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, ConnectionReshape,
+    ::testing::Values(
+        ReshapeCase{"OtherTouchPart",
+                    kTouchPart,
+                    kNoKeys,
+                    {0, 0, 30, 50, 32, 1},
+                    kNoKeyArea,
+                    50,
+                    30,
+                    {{0, 0, 30, 50}}},
+        ReshapeCase{
+            "WholeMatrixDropsTheGroup", kTouchPart, kNoKeys, {0, 0, 32, 52, 32, 1}, kNoKeyArea, 52, 32, {}},
+        ReshapeCase{"KeysSwitchedOff",
+                    {true, 0, 0, 20, 40, 32, 33000, 27000},
+                    {true, 0, 45, 8, 4, 32, 33000, 27000},
+                    {0, 0, 20, 40, 32, 1},
+                    kNoKeyArea,
+                    40,
+                    20,
+                    {{0, 0, 20, 40}}},
+        ReshapeCase{"KeysMoved",
+                    {true, 0, 0, 20, 40, 32, 33000, 27000},
+                    {true, 0, 45, 8, 4, 32, 33000, 27000},
+                    {0, 0, 20, 40, 32, 1},
+                    {2, 42, 6, 3, 32, 1},
+                    45,
+                    20,
+                    {{0, 0, 20, 40}, {2, 42, 6, 3}}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ConnectionStartup, KeyNodesAreMasked) {
