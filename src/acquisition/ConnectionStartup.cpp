@@ -12,10 +12,6 @@
 
 namespace zx {
 
-namespace {
-constexpr grid::Colour kWhite = 0xFFFFFF;
-}  // namespace
-
 ConnectionStartup::ConnectionStartup(ObjectProtocol& protocol, grid::CColorGrid& grid, AreaRecords& areas,
                                      const CRegEditClass& store, StartupView& view,
                                      std::function<void()> startAcquisition)
@@ -63,7 +59,7 @@ void ConnectionStartup::DeviceInitialisation() {
 }
 
 void ConnectionStartup::GridReset() {
-    grid_.SetBanner("", false, kWhite);
+    grid_.SetBanner("", false, grid::COLOUR_RED);
     view_.RepaintGrid();
     startAcquisition_();
 }

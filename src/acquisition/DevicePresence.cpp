@@ -11,7 +11,8 @@ namespace zx {
 
 namespace {
 
-constexpr grid::Colour kBannerColour = 0xFFFFFF;
+// The banner box is white; its text is red so that the countdown can be read.
+constexpr grid::Colour kBannerColour = grid::COLOUR_RED;
 
 std::string Upper(std::string text) {
     for (char& c : text) {
@@ -136,7 +137,15 @@ void DevicePresence::MarkDisconnected() {
         std::lock_guard lock(linkMutex_);
         station_.Transport().Close();
     }
-    grid.SetSize(0, 0);
+    {
+        // Without a controller nothing is judged: the last verdict and its counts go with the
+        // grid, so no verdict is drawn, shown or recorded until frames are judged again.
+        const auto guard = grid.Lock();
+        grid.SetSize(0, 0);
+        grid.ClearVerdict();
+        grid.SetPassCounter(0);
+        grid.SetFailCounter(0);
+    }
     view_.RepaintGrid();
     grid.SetNodesHidden(false);
     view_.GreyDeviceMenus();

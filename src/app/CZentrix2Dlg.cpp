@@ -173,9 +173,12 @@ void CZentrix2Dlg::WireStation() {
     });
     presenceView_ = std::make_unique<WindowPresenceView>(
         *this, WindowPresenceView::Actions{
-                   [this](bool connected) { SetConnectionTitle(connected); },
-                   [this] { grid_->update(); },
-                   [this] { ShowDisconnected(); },
+                   [this](bool connected) { SetConnectionTitle(connected); }, [this] { grid_->update(); },
+                   [this] {
+                       ShowDisconnected();
+                       // The statistics of the lost controller's last frame leave the title too.
+                       setWindowTitle(BaseTitle());
+                   },
                    [this] { menus_->SetDeviceMenusEnabled(false); },
                    [this](const std::string& text) {
                        ShowMessage(OperatorMessage::Icon::Warning, QString::fromStdString(text));

@@ -672,6 +672,13 @@ std::string CColorGrid::UpdateVerdict() {
     return d_.verdict;
 }
 
+void CColorGrid::ClearVerdict() {
+    Guard g(*this);
+    if (!d_.verdict.empty()) Queue(WM_GRID_VERDICT, 0, std::string());
+    d_.verdict.clear();
+    d_.previousVerdict.clear();
+}
+
 std::string CColorGrid::GetVerdict() const {
     Guard g(*this);
     return d_.verdict;

@@ -170,6 +170,10 @@ public:
     std::string UpdateVerdict();
     // The grid's window text: the verdict word of the last paint.
     std::string GetVerdict() const;
+    // No verdict: there is no judged frame to show (a frame that could not be read, a lost
+    // controller). The word becomes empty, so nothing reports or draws a verdict, and the next
+    // verdict starts a new run; the counters are left as they are.
+    void ClearVerdict();
 
     // ---- layout ------------------------------------------------------------------------
     void LayOut(const GridRect& client);

@@ -140,8 +140,12 @@ TEST(DevicePresence, UnplugMidFrameCountsDownAndReplugResumesVerdicts) {
     EXPECT_EQ(banners.front(), "请等待 14 秒程序拔出设备");
     EXPECT_EQ(banners[14], "请等待 0 秒程序拔出设备");
     EXPECT_EQ(banners.back(), DevicePresence::kBannerReinsert);
+    // Red on the white box, every one of them; and the lost controller's verdict is gone.
+    EXPECT_EQ(s.journal.BannerColours(), std::set<grid::Colour>{grid::COLOUR_RED});
+    EXPECT_EQ(s.station.Grid().GetVerdict(), "");
 
     const std::int32_t passes = s.station.Grid().GetPassCounter();
+    EXPECT_EQ(passes, 0);  // nothing counted while disconnected
     s.journal.Clear();
     s.PlugController(true);
     s.PlugBridge(true);
@@ -151,6 +155,8 @@ TEST(DevicePresence, UnplugMidFrameCountsDownAndReplugResumesVerdicts) {
     EXPECT_EQ(s.journal.Count(kConnected), 1);
     EXPECT_EQ(s.journal.Count("ready"), 1);
     EXPECT_TRUE(s.station.Bridge().isOpen());
+    // The grid reset cleared the banner with the same colour.
+    EXPECT_EQ(s.station.Grid().GetBanner(), (grid::TextLine{false, "", grid::COLOUR_RED}));
 }
 
 TEST(DevicePresence, DataInterfaceRemovalAndLinkErrorStartOneCountdown) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +80,10 @@ public:
     void SetTitle(const std::string& title) override { Note("title:" + title); }
     void RepaintGrid() override {
         const grid::TextLine banner = grid_ != nullptr ? grid_->GetBanner() : grid::TextLine{};
+        if (banner.shown) {
+            std::lock_guard lock(mutex_);
+            bannerColours_.insert(banner.textColour);
+        }
         Note(banner.shown ? "banner:" + banner.text : "repaint");
     }
     void ShowDisconnectedStatus() override { Note("status:设备未连接"); }
@@ -94,6 +99,11 @@ public:
     std::vector<std::string> Calls() {
         std::lock_guard lock(mutex_);
         return calls_;
+    }
+    // The text colours of every banner shown at a repaint.
+    std::set<grid::Colour> BannerColours() {
+        std::lock_guard lock(mutex_);
+        return bannerColours_;
     }
     int Count(const std::string& call) {
         std::lock_guard lock(mutex_);
@@ -122,6 +132,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> calls_;
+    std::set<grid::Colour> bannerColours_;
 };
 
 // UM_LINK_ERROR from the receive loop, queued for the window thread.

@@ -139,14 +139,35 @@ TEST_F(ConnectedWindowTest, ConnectedStateEnablesTheMenusAndColoursPaneZero) {
     EXPECT_EQ(w.window->StatusBar()->PaneText(2), QString::fromUtf8("通用触摸屏测试系统 [模拟]"));
 }
 
+// The countdown is read as red text in the white banner box; the lost controller's verdict
+// leaves with it: no word over the emptied grid, nothing after the disconnected title.
 TEST_F(ConnectedWindowTest, UnpluggedControllerShowsTheCountdownAndGreysTheMenus) {
+    ASSERT_TRUE(WaitFor([&] { return w.window->GetStation()->Grid().GetVerdict() == "PASS"; }));
     w.window->Devices()->Simulated()->Controller().setPresent(false);
     ASSERT_TRUE(WaitFor([&] { return w.window->BaseTitle() == QString::fromUtf8("Zentrix2 - 设备未连接 [模拟]"); }));
     ASSERT_TRUE(WaitFor([&] { return w.window->StatusBar()->PaneText(0) == QString::fromUtf8("设备未连接"); }));
     const grid::TextLine banner = w.window->GetStation()->Grid().GetBanner();
     EXPECT_TRUE(banner.shown);
     EXPECT_EQ(banner.text.rfind("请等待 1", 0), 0u) << banner.text;
+    EXPECT_EQ(banner.textColour, grid::COLOUR_RED);
     for (QMenu* menu : w.window->Menus().DeviceMenus()) EXPECT_FALSE(menu->menuAction()->isEnabled());
+
+    EXPECT_EQ(w.window->GetStation()->Grid().GetVerdict(), "");
+    EXPECT_EQ(w.window->windowTitle(), w.window->BaseTitle());
+    EXPECT_EQ(w.window->StatusBar()->PaneText(1), QString());
+
+    // The banner box spans 10 … 58 down and 10 … n × 12 + 30 across (n: its text in GBK bytes).
+    const QImage picture = w.window->GridWidget()->grab().toImage();
+    int red = 0, navy = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            const bool inBanner = x >= 10 && x <= 300 && y >= 10 && y <= 58;
+            if (inBanner && c.red() - c.green() > 60 && c.red() - c.blue() > 60) ++red;
+            if (c.blue() - c.red() > 60) ++navy;  // the PASS word is navy
+        }
+    EXPECT_GT(red, 100);
+    EXPECT_EQ(navy, 0);
 }
 
 // The statistics text after judged frames: in the title after eight spaces, and in pane 1 on the

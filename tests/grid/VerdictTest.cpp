@@ -80,6 +80,27 @@ TEST(Verdict, FirstEmptyWordRaisesNoNotice) {
     EXPECT_EQ(grid.GetPassCounter(), 0);
 }
 
+// No judged frame (a frame that could not be read, a lost controller): the word goes, the
+// counters stay, and the next verdict starts a new run even when it is the word of before.
+TEST(Verdict, ClearedVerdictKeepsTheCountersAndStartsANewRun) {
+    CColorGrid grid;
+    RecordingListener listener;
+    grid.SetListener(&listener);
+    grid.SetResultFlags(RF_ACTIVE);
+    for (int i = 0; i < 3; ++i) grid.UpdateVerdict();
+    ASSERT_EQ(grid.GetPassCounter(), 2);
+
+    grid.ClearVerdict();
+    EXPECT_EQ(grid.GetVerdict(), "");
+    EXPECT_EQ(grid.GetPassCounter(), 2);
+    grid.ClearVerdict();  // no second notice for the same empty word
+    EXPECT_EQ(grid.UpdateVerdict(), "PASS");
+    EXPECT_EQ(grid.GetPassCounter(), 0);
+    EXPECT_EQ(grid.UpdateVerdict(), "PASS");
+    EXPECT_EQ(grid.GetPassCounter(), 1);
+    EXPECT_EQ(listener.verdicts, (std::vector<std::string>{"PASS", "", "PASS"}));
+}
+
 TEST(ShortMarking, MarksWholeColumnAndRowWithTheKindsBit) {
     CColorGrid grid;
     grid.SetSize(4, 3);
