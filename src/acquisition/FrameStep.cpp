@@ -1,5 +1,6 @@
 #include "acquisition/FrameStep.h"
 
+#include <QLoggingCategory>
 #include <array>
 #include <cstdlib>
 #include <thread>
@@ -8,9 +9,14 @@
 #include "device/controller/FrameStream.h"
 #include "device/controller/ObjectProtocol.h"
 #include "device/controller/PinFaultSelfTest.h"
+#include "device/controller/ProtocolResult.h"
 #include "device/controller/UsbTransport.h"
 
 namespace zx {
+
+namespace {
+Q_LOGGING_CATEGORY(lcAcquisition, "zentrix2.acquisition")
+}  // namespace
 
 FrameStep::FrameStep(ObjectProtocol& protocol, grid::CColorGrid& grid, AreaRecords& areas)
     : protocol_(protocol), grid_(grid), areas_(areas) {}
@@ -55,9 +61,13 @@ void FrameStep::Run() {
     std::lock_guard frame(frameLock_);
     const bool difference = differenceMode_;
 
-    // A failed request delivers a frame of zeros; the result is not examined.
     std::array<std::uint8_t, UsbTransport::kFrameBytes> stream{};
-    RequestFrame(protocol_, kFrameCode, stream);
+    const int request = RequestFrame(protocol_, kFrameCode, stream);
+    if (request != result::kOk) {
+        SkipUnreadFrame(request);
+        return;
+    }
+    NoteFrameRead();
     // The self test is controller traffic only; running it before the grid is locked keeps
     // the grid free for painting while the controller answers. The marks are applied below.
     const int selfTest = PinFaultSelfTest(protocol_).Run();
@@ -101,6 +111,33 @@ void FrameStep::Run() {
     ++frames_;
     AnnounceChanges(verdict);
     if (reporter_ != nullptr) reporter_->ReportFrame(average);
+}
+
+// The zeros a failed request leaves are no reading: judged, they would pass.
+void FrameStep::SkipUnreadFrame(int requestResult) {
+    grid_.ClearVerdict();
+    std::this_thread::sleep_for(kSettleWait);
+    if (repaint_) repaint_();
+    ++unreadFrames_;
+    if (unreadRun_) return;
+    unreadRun_ = true;
+    verdictAnnounced_ = false;
+    qCWarning(lcAcquisition).nospace()
+        << "frame request failed (code " << requestResult << ") after " << frames_.load()
+        << " judged frames: no verdict until frames are read again";
+    if (events_ == nullptr) return;
+    events_->Emit(
+        MakeEvent("error", {{"source", "frame"},
+                            {"code", requestResult},
+                            {"frames", frames_.load()},
+                            {"message", "frame request failed: no verdict until frames are read again"}}));
+}
+
+void FrameStep::NoteFrameRead() {
+    if (!unreadRun_) return;
+    unreadRun_ = false;
+    qCWarning(lcAcquisition).nospace()
+        << "frames are read again after " << unreadFrames_.load() << " unread in all";
 }
 
 void FrameStep::AnnounceChanges(const std::string& verdict) {

@@ -2,6 +2,12 @@
 // One pass of the acquisition: a raw frame from the controller becomes the frame matrix
 // (optionally as differences against a reference), the grid judges it, the controller's
 // pin-fault self test marks shorted lines, and the frame is handed to the reporter.
+//
+// A frame that could not be read (the request failed or timed out) is not judged: the grid
+// shows no verdict, the reporter is not called (buzzer output, placement and record stay as
+// they are) and the counters wait for the next judged frame. The first failure of a run of
+// failures is written to the trace and sent as an "error" event {source "frame", code,
+// frames, message}; the first frame read after it is traced and announced as a verdict again.
 
 #include <atomic>
 #include <cstdint>
@@ -42,7 +48,9 @@ public:
     std::string StatisticsText() const;
     // The placement value of the last frame (−1 when no node counted).
     std::int32_t PlacementValue() const { return placementValue_; }
+    // Judged frames, and passes whose frame could not be read.
     std::uint64_t Frames() const { return frames_; }
+    std::uint64_t UnreadFrames() const { return unreadFrames_; }
 
     // Runs one whole pass under the frame lock.
     void Run();
@@ -51,6 +59,8 @@ private:
     void BuildMatrix(const std::uint8_t* stream, grid::IntMatrix& matrix, bool difference);
     void MarkShorts(int selfTestResult);
     void AnnounceChanges(const std::string& verdict);
+    void SkipUnreadFrame(int requestResult);
+    void NoteFrameRead();
 
     ObjectProtocol& protocol_;
     grid::CColorGrid& grid_;
@@ -67,6 +77,8 @@ private:
     std::string statisticsText_;
     std::atomic<std::int32_t> placementValue_{-1};
     std::atomic<std::uint64_t> frames_{0};
+    std::atomic<std::uint64_t> unreadFrames_{0};
+    bool unreadRun_ = false;  // the last pass's frame could not be read (under frameLock_)
 
     // What was last announced, to announce changes only (under frameLock_).
     std::string lastVerdict_;

@@ -138,7 +138,7 @@ void VirtualController::receiveOut(std::span<const std::uint8_t> bytes) {
     if (command == kCmdMemory) {
         memoryAccess(request);
     } else if (command == kCmdStartStream) {
-        startStream();
+        if (!streamSilent_) startStream();
     } else if (command == kCmdEndStream) {
         answer({kReportId, kCmdEndStream});
     } else {

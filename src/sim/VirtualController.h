@@ -75,6 +75,9 @@ public:
     void setSelfTestSilent(bool silent);
     // The diagnostic byte never returns to 0 (test fault).
     void setDiagnosticStuck(bool stuck);
+    // Start-stream commands are taken but never answered: no frame arrives while the device
+    // stays linked (test fault).
+    void setStreamSilent(bool silent) { streamSilent_ = silent; }
     void setPageFault(std::optional<PageFault> fault);
     void queueMessage(std::uint8_t type, std::uint8_t instance, std::span<const std::uint8_t> payload);
     std::size_t pendingMessages() const;
@@ -126,6 +129,7 @@ private:
     std::atomic<std::uint8_t> ep0PacketSize_{64};
     std::atomic<bool> present_{true};
     std::atomic<bool> swallowNext_{false};
+    std::atomic<bool> streamSilent_{false};
     std::mutex replacementMutex_;  // answer() runs with mutex_ held
     std::optional<UsbReport> replacement_;
     std::atomic<bool> failNextIn_{false};
