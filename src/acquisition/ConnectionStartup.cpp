@@ -1,16 +1,24 @@
 #include "acquisition/ConnectionStartup.h"
 
+#include <QLoggingCategory>
+#include <QString>
 #include <algorithm>
+#include <cstdio>
 
 #include "acquisition/ScreenLimitsOnGrid.h"
 #include "device/controller/FrameStream.h"
 #include "device/controller/ObjectProtocol.h"
 #include "device/controller/PanelAreas.h"
+#include "device/controller/ProtocolResult.h"
 #include "device/controller/SignalLimits.h"
 #include "params/AreaValidation.h"
 #include "params/StationSettingsLoader.h"
 
 namespace zx {
+
+namespace {
+Q_LOGGING_CATEGORY(lcController, "zentrix2.controller", QtWarningMsg)
+}  // namespace
 
 ConnectionStartup::ConnectionStartup(ObjectProtocol& protocol, grid::CColorGrid& grid, AreaRecords& areas,
                                      const CRegEditClass& store, StartupView& view,
@@ -102,12 +110,33 @@ void ConnectionStartup::ShapeGrid(const AreaPair& areas) {
     }
 }
 
+// The start-up goes on after a faulty information block: with a stored CRC that disagrees the
+// block is kept as read, and the check of the areas then says what the controller really holds.
+void ConnectionStartup::ReportIdentityFault(int code) {
+    const auto device = protocol_.Device();
+    nlohmann::json fields{{"source", "controller"}, {"code", code}};
+    char text[128];
+    if (code == result::kCrcMismatch && device) {
+        std::snprintf(text, sizeof text,
+                      "controller information block CRC mismatch: stored 0x%06X, computed 0x%06X",
+                      static_cast<unsigned>(device->StoredCrc()), static_cast<unsigned>(device->ComputedCrc()));
+        fields["storedCrc"] = device->StoredCrc();
+        fields["computedCrc"] = device->ComputedCrc();
+    } else {
+        std::snprintf(text, sizeof text, "controller information block not read (code %d)", code);
+    }
+    qCWarning(lcController).noquote() << QString::fromUtf8(text);
+    fields["message"] = text;
+    if (events_ != nullptr) events_->Emit(MakeEvent("error", std::move(fields)));
+}
+
 bool ConnectionStartup::InitialiseConnection() {
     const int identity = protocol_.ReadInformationBlock();
     // The controller went away while it was being initialised (its removal or link error has
     // arrived): the reconnection takes over, there is no configuration to judge.
     const UsbTransport& link = protocol_.Transport();
     if (identity != 0 && (!link.IsLinked() || !link.IsReceiving())) return false;
+    if (identity != 0) ReportIdentityFault(identity);
     AreaPair areas = areas_.Get();
     PanelAreas panel(protocol_);
     SignalLimits limits(protocol_);

@@ -13,6 +13,7 @@
 
 #include "acquisition/AreaRecords.h"
 #include "acquisition/StartupView.h"
+#include "acquisition/StationEvents.h"
 #include "grid/ColorGrid.h"
 #include "params/CRegEditClass.h"
 
@@ -31,6 +32,10 @@ public:
     ConnectionStartup(const ConnectionStartup&) = delete;
     ConnectionStartup& operator=(const ConnectionStartup&) = delete;
 
+    // Where a controller fault that does not stop the start-up is reported as an "error" event
+    // (it is always traced). Set before the first start.
+    void SetEvents(StationEvents* events) { events_ = events; }
+
     // Starts the device-initialisation thread (which starts the grid-reset thread); false when
     // one still runs and nothing was started.
     bool Start();
@@ -48,6 +53,7 @@ private:
     void DeviceInitialisation();
     void GridReset();
     void ShapeGrid(const AreaPair& areas);
+    void ReportIdentityFault(int code);
     static bool StartThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle, std::function<void()> body);
     static void JoinThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle);
 
@@ -57,6 +63,7 @@ private:
     const CRegEditClass& store_;
     StartupView& view_;
     std::function<void()> startAcquisition_;
+    StationEvents* events_ = nullptr;
 
     std::mutex deviceInitMutex_;
     std::unique_ptr<boost::thread> deviceInit_;

@@ -156,6 +156,7 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     HeadlessLinkListener linkListener(mainLoop);
     Station station(devices->Usb(), devices->Hid(), CRegEditClass(devices->StoreFile()), view, &linkListener);
     station.Step().SetEvents(&events);
+    station.Startup().SetEvents(&events);
     StationOutputs outputs(station, devices->RecordFolder(), &events);
     view.SetOutputs(&outputs);
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
 #include <algorithm>
 
 #include "SimulatedStation.h"
 #include "acquisition/ConnectionStartup.h"
+#include "acquisition/StationEvents.h"
 #include "device/controller/PanelAreas.h"
 
 namespace zx {
@@ -177,6 +179,86 @@ TEST(ConnectionStartup, ChainEndsByStartingAcquisition) {
     const auto calls = s.view.Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ready:2.0.AB"), 1);
 }
+
+// Events as the headless mode would write them, and the trace lines, of one start-up.
+class EventLog : public StationEvents {
+public:
+    void Emit(const nlohmann::json& event) override { events.push_back(event); }
+    std::vector<nlohmann::json> events;
+};
+
+class TraceCapture {
+public:
+    TraceCapture() { previous_ = qInstallMessageHandler(&TraceCapture::Keep); }
+    ~TraceCapture() {
+        qInstallMessageHandler(previous_);
+        Lines().clear();
+    }
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+
+private:
+    static void Keep(QtMsgType, const QMessageLogContext&, const QString& text) {
+        Lines().push_back(text.toStdString());
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+// A controller whose stored CRC disagrees with its object table: the start-up goes on with the
+// table as read, so the areas are the controller's own and their check tells what is wrong.
+struct CrcCase {
+    const char* name;
+    sim::ScenarioArea touch;
+    std::string refusal;  // empty: accepted
+};
+
+void PrintTo(const CrcCase& c, std::ostream* os) { *os << c.name; }
+
+class ConnectionWithWrongCrc : public ::testing::TestWithParam<CrcCase> {};
+
+TEST_P(ConnectionWithWrongCrc, GoesOnWithTheTableAndReportsTheMismatch) {
+    sim::Scenario scenario = test::FastScenario();
+    scenario.corruptCrc = true;
+    scenario.touch = GetParam().touch;
+    test::SimulatedStation s(scenario);
+    EventLog log;
+    s.station.Startup().SetEvents(&log);
+    TraceCapture trace;
+    ASSERT_EQ(s.station.Transport().Open(0x03EB, 0x212C, "Atmel", "Atmel maXTouch Control"), 0);
+
+    const bool accepted = s.station.Startup().InitialiseConnection();
+    const auto calls = s.view.Calls();
+    ASSERT_FALSE(calls.empty());
+    if (GetParam().refusal.empty()) {
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(calls[0], "ready:2.0.AB");
+        EXPECT_EQ(s.station.Grid().YCount(), GetParam().touch.ySize);
+        EXPECT_EQ(s.station.Grid().XCount(), GetParam().touch.xSize);
+    } else {
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(calls[0], "refused:" + GetParam().refusal + ",本程序即将退出！");
+    }
+    EXPECT_EQ(s.station.Areas().Get().touch.XSIZE, GetParam().touch.xSize);
+
+    ASSERT_EQ(log.events.size(), 1u);
+    const nlohmann::json& error = log.events[0];
+    EXPECT_EQ(error["event"], "error");
+    EXPECT_EQ(error["source"], "controller");
+    EXPECT_EQ(error["code"], 17);
+    EXPECT_NE(error["storedCrc"], error["computedCrc"]);
+    EXPECT_NE(error["message"].get<std::string>().find("CRC mismatch"), std::string::npos);
+    EXPECT_EQ(std::count(TraceCapture::Lines().begin(), TraceCapture::Lines().end(), error["message"]), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, ConnectionWithWrongCrc,
+    ::testing::Values(CrcCase{"AreasFitTheMatrix", {true, 0, 0, 32, 52, 32, 33000, 27000}, ""},
+                      CrcCase{"TouchAreaWiderThanTheMatrix",
+                              {true, 0, 0, 40, 52, 32, 33000, 27000},
+                              "屏体起始行值与行宽度值不能大于硬件行宽度限制"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ConnectionStartup, UsedExtentTakesTheEnabledAreasInEightBits) {
     struct Case {

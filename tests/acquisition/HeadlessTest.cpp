@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
@@ -122,6 +123,30 @@ TEST(Headless, GoodPanelUnsettledAtFirstIsRecordedOnceAsPassAndNeverSoundsFail) 
     }
     EXPECT_GE(placements, 2);  // put down at the start and again after 5 s
     EXPECT_GE(records, 1);
+}
+
+// A controller whose stored CRC disagrees with its object table: reported, then judged as usual.
+TEST(Headless, WrongStoredCrcIsReportedAndTheRunGoesOn) {
+    QTemporaryDir folder;
+    const QString scenario = folder.filePath("wrong-crc.json");
+    QFile file(scenario);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"controller": {"corruptCrc": true}})");
+    file.close();
+    const Outcome run = RunHeadless({"--headless", "--simulate=" + scenario, "--sim-dir=" + folder.path(),
+                                     "--frames", "3"});
+    ASSERT_EQ(run.exitCode, 0);
+    const auto names = Names(run);
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names[0], "error");
+    EXPECT_EQ(run.events[0]["source"], "controller");
+    EXPECT_EQ(run.events[0]["code"], 17);
+    EXPECT_NE(run.events[0]["storedCrc"], run.events[0]["computedCrc"]);
+    EXPECT_EQ(names[1], "connected");
+    bool passed = false;
+    for (const auto& e : run.events) passed |= e["event"] == "verdict" && e["word"] == "PASS";
+    EXPECT_TRUE(passed);
+    EXPECT_EQ(names.back(), "summary");
 }
 
 TEST(Headless, BadScenarioFileIsAClearError) {

@@ -23,7 +23,6 @@ int ControllerDevice::Load(std::span<const std::uint8_t> block) {
     const std::uint32_t computed = Crc24(block.first(tableEnd));
     const std::uint32_t stored = block[tableEnd] | (block[tableEnd + 1] << 8) | (static_cast<std::uint32_t>(block[tableEnd + 2]) << 16);
     if (computed == 0) return result::kBadAnswer;
-    if (computed != stored) return result::kCrcMismatch;
 
     std::vector<ObjectEntry> objects;
     std::vector<ReportIdOwner> reportIds(1);  // entry 0 is unused
@@ -44,11 +43,12 @@ int ControllerDevice::Load(std::span<const std::uint8_t> block) {
     block_.assign(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(BlockSize(block[6])));
     objects_ = std::move(objects);
     storedCrc_ = stored;
+    computedCrc_ = computed;
     reportIds_ = std::move(reportIds);
     char text[16];
     std::snprintf(text, sizeof text, "%u.%u.%02X", Major(), Minor(), static_cast<unsigned>(Build()));
     versionText_ = text;
-    return result::kOk;
+    return computed == stored ? result::kOk : result::kCrcMismatch;
 }
 
 const ObjectEntry* ControllerDevice::Find(std::uint8_t type) const {

@@ -33,7 +33,9 @@ public:
     static std::size_t BlockSize(std::uint8_t objectCount) { return kIdBytes + kEntryBytes * objectCount + kCrcBytes; }
 
     // Checks and takes a complete block: 0, 2 (checksum computes to 0), 17 (checksum mismatch)
-    // or 25 (the bytes do not hold the table they announce). A refused block leaves the device empty.
+    // or 25 (the bytes do not hold the table they announce). A refused block (2, 25) leaves the
+    // device empty; a block whose stored checksum disagrees (17) is kept as read, so that the
+    // caller can go on with the table the controller really uses and say what is wrong.
     int Load(std::span<const std::uint8_t> block);
     bool Loaded() const { return !block_.empty(); }
     std::span<const std::uint8_t> InformationBlock() const { return block_; }
@@ -48,6 +50,8 @@ public:
     std::uint8_t MatrixY() const { return IdByte(5); }
     const std::vector<ObjectEntry>& Objects() const { return objects_; }
     std::uint32_t StoredCrc() const { return storedCrc_; }
+    // The CRC-24 of the block as read: differs from the stored one after a result of 17.
+    std::uint32_t ComputedCrc() const { return computedCrc_; }
     const std::string& VersionText() const { return versionText_; }
 
     // Start of an instance; 0 when the type is absent or the instance is beyond the last one.
@@ -72,6 +76,7 @@ private:
     std::vector<std::uint8_t> block_;
     std::vector<ObjectEntry> objects_;
     std::uint32_t storedCrc_ = 0;
+    std::uint32_t computedCrc_ = 0;
     std::vector<ReportIdOwner> reportIds_;
     std::string versionText_;
 };

@@ -38,7 +38,8 @@ public:
     std::size_t ChunkSize() const;
 
     // Reads and checks the information block into the controller object and gives the
-    // transport the matrix size: 0, 2, 17, 25 or a transport error.
+    // transport the matrix size: 0, 2, 17 (stored CRC disagrees; the block is kept as read),
+    // 25 or a transport error.
     int ReadInformationBlock();
     // The controller object of the link (empty until the block has been read); null when
     // the link does not receive.

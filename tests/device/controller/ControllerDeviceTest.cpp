@@ -142,9 +142,27 @@ TEST(ControllerDevice, DiagnosticByteOutsideTheFirmwareTable) {
     }
 }
 
+// A stored CRC that disagrees is reported, but the table stays usable: the controller works by
+// the table it has, and emptying it would only hide what is really wrong.
+TEST(ControllerDevice, StoredCrcThatDisagreesKeepsTheBlockAsRead) {
+    auto block = Block(kId, {{6, 0x5B, 0x01, 5, 0, 1}, {9, 0x00, 0x02, 35, 0, 10}});
+    const std::uint32_t computed = NaiveCrc24(std::vector<std::uint8_t>(block.begin(), block.end() - 3));
+    block.back() ^= 0x40;
+    ControllerDevice device;
+    EXPECT_EQ(device.Load(block), result::kCrcMismatch);
+    EXPECT_TRUE(device.Loaded());
+    EXPECT_EQ(device.ComputedCrc(), computed);
+    EXPECT_EQ(device.StoredCrc(), computed ^ 0x400000);
+    EXPECT_EQ(device.MatrixX(), 32);
+    EXPECT_EQ(device.VersionText(), "2.0.AB");
+    EXPECT_EQ(device.ObjectAddress(9), 0x200);
+    EXPECT_EQ(device.ObjectSize(9), 36);
+    EXPECT_EQ(device.ReportIdOwnerType(1), 6);
+    EXPECT_EQ(device.ReportIdOwnerType(11), 9);
+    EXPECT_EQ(device.DiagnosticAddress(), 0x160);
+}
+
 TEST(ControllerDevice, RefusesBadBlocksAndStaysEmpty) {
-    auto mismatch = Block(kId, {{5, 0x10, 0x01, 9, 0, 0}});
-    mismatch.back() ^= 0x01;
     // All-zero identity and no objects: the checksum computes to 0.
     const auto zero = Block({0, 0, 0, 0, 0, 0, 0}, {});
     auto truncated = Block(kId, {{5, 0x10, 0x01, 9, 0, 0}, {6, 0x5B, 0x01, 5, 0, 1}});
@@ -154,8 +172,7 @@ TEST(ControllerDevice, RefusesBadBlocksAndStaysEmpty) {
         std::vector<std::uint8_t> block;
         int expected;
     };
-    for (const Case& c : {Case{"mismatch", mismatch, result::kCrcMismatch}, Case{"zero", zero, result::kBadAnswer},
-                          Case{"truncated", truncated, result::kUnexpectedData},
+    for (const Case& c : {Case{"zero", zero, result::kBadAnswer}, Case{"truncated", truncated, result::kUnexpectedData},
                           Case{"short", {0xA2, 0, 0x20}, result::kUnexpectedData}}) {
         ControllerDevice device;
         ASSERT_EQ(device.Load(Block(kId, {{5, 0x10, 0x01, 9, 0, 0}})), 0);

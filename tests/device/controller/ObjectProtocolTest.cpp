@@ -57,13 +57,23 @@ TEST(ObjectProtocol, ControllerObjectLivesFromOpenToClose) {
     EXPECT_FALSE(rig.protocol.Device()->Loaded());  // a new, empty object until read again
 }
 
-TEST(ObjectProtocol, CorruptChecksumIsRefused) {
+TEST(ObjectProtocol, CorruptChecksumIsReportedAndTheTableKept) {
     ControllerRig rig;
     rig.controller->registers().corruptCrc();
     ASSERT_EQ(rig.Open(), 0);
     EXPECT_EQ(rig.protocol.ReadInformationBlock(), result::kCrcMismatch);
-    EXPECT_FALSE(rig.protocol.Device()->Loaded());
-    EXPECT_EQ(rig.protocol.ObjectAddress(object::T6), 0);
+    ASSERT_TRUE(rig.protocol.Device()->Loaded());
+    EXPECT_NE(rig.protocol.Device()->StoredCrc(), rig.protocol.Device()->ComputedCrc());
+    EXPECT_EQ(rig.protocol.ObjectAddress(object::T9), rig.Address(object::T9));
+    std::array<std::uint8_t, 5> touch{};
+    ASSERT_EQ(rig.protocol.ReadObject(object::T9, 0, 0, touch), 0);
+    // The transport knows the matrix: frames can be taken.
+    rig.transport.ResetFrameReady();
+    const std::array<std::uint8_t, 2> start{0x01, 0xE1};
+    ASSERT_EQ(rig.transport.Request(start, nullptr, true), 0);
+    ASSERT_TRUE(rig.transport.WaitFrameReady(std::chrono::milliseconds(1000)));
+    std::array<std::uint8_t, UsbTransport::kFrameBytes> frame{};
+    EXPECT_EQ(rig.transport.CopyFrame(frame), 32u * 52u * 2u);
 }
 
 TEST(ObjectProtocol, ChunksFollowEndpointZerosPacketSize) {
