@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ArgumentsName.h"
 #include "app/CommandLine.h"
 
 namespace zx {
@@ -60,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLineCase{{"--xyz"}, RunMode::MainWindow, false, "", false, "'--xyz'"},
                     CommandLineCase{
                         {"test", "--Simulate"}, RunMode::SelfTest, false, "", false, "'--Simulate'"},
-                    CommandLineCase{{"--simulate="}, RunMode::MainWindow, true, "", false, "scenario file"}));
+                    CommandLineCase{{"--simulate="}, RunMode::MainWindow, true, "", false, "scenario file"}),
+    [](const testing::TestParamInfo<CommandLineCase>& row) {
+        return test::ArgumentsName(row.param.arguments);
+    });
 
 }  // namespace
 }  // namespace zx

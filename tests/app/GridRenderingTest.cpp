@@ -57,6 +57,7 @@ protected:
 };
 
 struct ScaleCase {
+    const char* name;
     int node;  // on the diagonal
     int paletteIndex;
 };
@@ -69,11 +70,11 @@ TEST_P(ScaleColourTest, CellIsFilledWithItsScaleColour) {
     EXPECT_EQ(Pixel(image, p.x(), p.y()), ToQColor(Palette::At(GetParam().paletteIndex)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Thresholds, ScaleColourTest,
-                         testing::Values(ScaleCase{0, 0},       // at the lower threshold: blue
-                                         ScaleCase{1, 1023},    // at the upper threshold: red
-                                         ScaleCase{2, 0},       // below the scale
-                                         ScaleCase{3, 1023}));  // above it
+INSTANTIATE_TEST_SUITE_P(
+    Thresholds, ScaleColourTest,
+    testing::Values(ScaleCase{"AtTheLowerThresholdBlue", 0, 0}, ScaleCase{"AtTheUpperThresholdRed", 1, 1023},
+                    ScaleCase{"BelowTheScale", 2, 0}, ScaleCase{"AboveTheScale", 3, 1023}),
+    [](const testing::TestParamInfo<ScaleCase>& row) { return std::string(row.param.name); });
 
 TEST_F(GridPictureTest, MaskedCellIsGreyAndCrossedInRed) {
     grid.ApplyStatusAt(NS_MASK, 4, 4, OP_ASSIGN);

@@ -255,7 +255,10 @@ TEST_P(LayoutTest, GridAboveAThirtyPixelStatusBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LayoutTest,
-                         testing::Values(LayoutCase{800, 600}, LayoutCase{1600, 900}, LayoutCase{300, 40}));
+                         testing::Values(LayoutCase{800, 600}, LayoutCase{1600, 900}, LayoutCase{300, 40}),
+                         [](const testing::TestParamInfo<LayoutCase>& row) {
+                             return std::to_string(row.param.width) + "x" + std::to_string(row.param.height);
+                         });
 
 // Answers the save dialog (and its overwrite question) the way the operator would.
 class SaveDialogAnswer {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "ArgumentsName.h"
 #include "app/CZentrix2App.h"
 #include "app/ExitCode.h"
 
@@ -120,7 +121,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, RunModeTest,
                                          RunModeCase{{"recover", "x"}, expectedLog("show recover"), kExitOk},
                                          RunModeCase{
                                              {"--simulate", "test"}, expectedLog("show test"), kExitOk},
-                                         RunModeCase{{"TEST"}, expectedLog("message"), kExitUsageError}));
+                                         RunModeCase{{"TEST"}, expectedLog("message"), kExitUsageError}),
+                         [](const testing::TestParamInfo<RunModeCase>& row) {
+                             return test::ArgumentsName(row.param.arguments);
+                         });
 
 TEST_F(StartupTest, UnknownParameterIsATopmostErrorWithEmptyCaption) {
     start({QStringLiteral("Recover")});

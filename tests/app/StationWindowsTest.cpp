@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "ArgumentsName.h"
 #include "app/CZentrix2App.h"
 #include "app/CZentrix2Dlg.h"
 #include "app/ExitCode.h"
@@ -78,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                     StationWindowCase{{"--simulate=demo.json"},
                                       {"102", QString::fromUtf8("Zentrix2 - 设备未连接 [模拟]"), true, true, "demo.json"}},
                     StationWindowCase{{"test"}, {"141", kToolCaption, false, false, ""}},
-                    StationWindowCase{{"recover"}, {"142", kToolCaption, false, false, ""}}));
+                    StationWindowCase{{"recover"}, {"142", kToolCaption, false, false, ""}}),
+    [](const testing::TestParamInfo<StationWindowCase>& row) {
+        return test::ArgumentsName(row.param.arguments);
+    });
 
 }  // namespace
 }  // namespace zx

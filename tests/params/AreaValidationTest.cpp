@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "CaseNames.h"
+
 namespace zx::test {
 namespace {
 
@@ -135,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"row 18: firmware 1.0 with keys beside the touch area's Y lines",
              [](Areas& s) { s.matrix.VersionByte = 0x10; s.key = Area(0, 44, 4, 8); }, 0, kNoError},
         Case{"row 18: firmware 2.0 with keys on X lines before the touch area",
-             [](Areas& s) { s.key = Area(0, 10, 2, 2); }, 0, kNoError}));
+             [](Areas& s) { s.key = Area(0, 10, 2, 2); }, 0, kNoError}),
+    [](const ::testing::TestParamInfo<Case>& row) { return NameFromText(row.param.what); });
 
 }  // namespace
 }  // namespace zx::test

@@ -1,5 +1,6 @@
 #include "params/CRegEditClass.h"
 
+#include "CaseNames.h"
 #include "SettingsStoreFixture.h"
 
 #include <QDir>
@@ -128,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DwordText{"abc", std::nullopt}, DwordText{"4294967296", std::nullopt},
                       DwordText{"-2147483649", std::nullopt}, DwordText{"1.5", std::nullopt},
                       DwordText{"0x10", std::nullopt}, DwordText{"", std::nullopt},
-                      DwordText{"1,2", std::nullopt}));
+                      DwordText{"1,2", std::nullopt}),
+    [](const ::testing::TestParamInfo<DwordText>& row) { return NameFromText(row.param.stored); });
 
 TEST_F(CRegEditClassTest, UnquotedCommasOfAHandEditedTextAreKept) {
     WriteRaw("[Software]\nZentrx2\\ScreenThreshold\\Note=a, b,c\n");

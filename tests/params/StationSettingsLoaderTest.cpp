@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "CaseNames.h"
 #include "SettingsStoreFixture.h"
 #include "params/StationSettingsLoader.h"
 
@@ -155,7 +156,10 @@ INSTANTIATE_TEST_SUITE_P(Values, BadDwordTest,
                                            BadDword{"ScannerSetting\\FileRecoder\\Attribute\\Counter",
                                                     "CounterNum", "4294967296", "0"},
                                            BadDword{"DiffMode", "Gain", "1.5", "4"},
-                                           BadDword{"ScannerSetting\\Trigger", "Type", "0x8000", "32768"}));
+                                           BadDword{"ScannerSetting\\Trigger", "Type", "0x8000", "32768"}),
+                         [](const ::testing::TestParamInfo<BadDword>& row) {
+                             return NameFromText(std::string(row.param.name) + " " + row.param.stored);
+                         });
 
 struct LongText {
     const char* key;
