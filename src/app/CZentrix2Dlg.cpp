@@ -131,6 +131,20 @@ void CZentrix2Dlg::ConnectCommands() {
     connect(&notices_, &StationNotices::limitShow2, this, &CZentrix2Dlg::OnLimitShow2, queued);
     connect(&notices_, &StationNotices::linkError, this, &CZentrix2Dlg::OnLinkError, queued);
     connect(&notices_, &StationNotices::stationError, this, &CZentrix2Dlg::OnStationError, queued);
+    connect(
+        &notices_, &StationNotices::settingsStoreFailed, this,
+        [this](const QString& message) {
+            storeFailure_ = message;
+            ShowSystemPane();
+        },
+        queued);
+    connect(
+        &notices_, &StationNotices::settingsStoreWorksAgain, this,
+        [this] {
+            storeFailure_.clear();
+            ShowSystemPane();
+        },
+        queued);
 }
 
 // ---- window initialisation, layout, closing ------------------------------------------------
@@ -151,8 +165,10 @@ void CZentrix2Dlg::InitialiseStation() {
         ShowMessage(OperatorMessage::Icon::Error, QString::fromUtf8(e.what()));
         return;
     }
-    station_ = std::make_unique<Station>(devices_->Usb(), devices_->Hid(), CRegEditClass(devices_->StoreFile()),
-                                         notices_, &notices_);
+    CRegEditClass store(devices_->StoreFile());
+    store.SetListener(&notices_);
+    station_ =
+        std::make_unique<Station>(devices_->Usb(), devices_->Hid(), std::move(store), notices_, &notices_);
     WireStation();
     station_->OpenBridge();  // a missing bridge only silences the buzzer
     // Device changes come from the simulator's virtual devices or from udev; the presence
@@ -252,18 +268,29 @@ void CZentrix2Dlg::ShowConnected() {
 }
 
 void CZentrix2Dlg::ShowDisconnected() {
-    QString system = QString::fromUtf8(kSystemName);
-    if (options_.simulate) system += QString::fromUtf8(kSimulationMark);
-    const QString texts[] = {QString::fromUtf8(kStateDisconnected), QString(), system};
-    const int alignments[] = {CStatusBarEx::kCentre, CStatusBarEx::kCentre, CStatusBarEx::kRight};
-    for (int pane = 0; pane < 3; ++pane) {
+    const QString texts[] = {QString::fromUtf8(kStateDisconnected), QString()};
+    for (int pane = kPaneState; pane <= kPaneStatistics; ++pane) {
         statusBar_->SetPaneText(pane, texts[pane]);
-        statusBar_->SetPaneAlignment(pane, alignments[pane]);
+        statusBar_->SetPaneAlignment(pane, CStatusBarEx::kCentre);
         statusBar_->SetPaneTextColour(pane, kWhite);
         statusBar_->SetPaneBackColour(pane, kGrey);
         statusBar_->SetPaneFillMode(pane, CStatusBarEx::kSolid);
     }
+    ShowSystemPane();
     menus_->SetDeviceMenusEnabled(false);
+}
+
+// The system name, or while the settings store fails, why it fails: a full disk must not go
+// unnoticed until the next start runs on lost settings.
+void CZentrix2Dlg::ShowSystemPane() {
+    QString system = QString::fromUtf8(kSystemName);
+    if (options_.simulate) system += QString::fromUtf8(kSimulationMark);
+    const bool failing = !storeFailure_.isEmpty();
+    statusBar_->SetPaneText(kPaneSystem, failing ? storeFailure_ : system);
+    statusBar_->SetPaneAlignment(kPaneSystem, failing ? CStatusBarEx::kLeft : CStatusBarEx::kRight);
+    statusBar_->SetPaneTextColour(kPaneSystem, kWhite);
+    statusBar_->SetPaneBackColour(kPaneSystem, failing ? kDarkRed : kGrey);
+    statusBar_->SetPaneFillMode(kPaneSystem, CStatusBarEx::kSolid);
 }
 
 void CZentrix2Dlg::OnConfigurationRefused(const QString& message) {

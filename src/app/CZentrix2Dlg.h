@@ -69,6 +69,7 @@ private:
 
     void ShowConnected();
     void ShowDisconnected();
+    void ShowSystemPane();
     void SetConnectionTitle(bool connected);
     void OnConfigurationRefused(const QString& message);
     void OnLimitShow(int lParam);
@@ -96,6 +97,7 @@ private:
     bool initialised_ = false;
     bool connected_ = false;
     bool shutDown_ = false;
+    QString storeFailure_;  // why the settings store fails, empty while it works
 
     // Declared in the order they depend on each other; ShutdownStation() runs before any goes.
     StationNotices notices_;

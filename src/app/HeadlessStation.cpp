@@ -13,6 +13,7 @@
 #include "acquisition/DevicePresence.h"
 #include "acquisition/Station.h"
 #include "app/JsonLineEvents.h"
+#include "app/SettingsStoreEvents.h"
 #include "app/StationDevices.h"
 #include "app/StationOutputs.h"
 #include "device/backend/UdevHotplugMonitor.h"
@@ -154,7 +155,10 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     HeadlessView view(events);
     MainLoopQueue mainLoop;
     HeadlessLinkListener linkListener(mainLoop);
-    Station station(devices->Usb(), devices->Hid(), CRegEditClass(devices->StoreFile()), view, &linkListener);
+    SettingsStoreEvents storeEvents(events);
+    CRegEditClass store(devices->StoreFile());
+    store.SetListener(&storeEvents);
+    Station station(devices->Usb(), devices->Hid(), std::move(store), view, &linkListener);
     station.Step().SetEvents(&events);
     station.Startup().SetEvents(&events);
     StationOutputs outputs(station, devices->RecordFolder(), &events);

@@ -17,6 +17,10 @@ void StationNotices::RepaintGrid() {
     if (!repaintQueued_.exchange(true)) emit repaintRequested();
 }
 
+void StationNotices::StoreFailed(const SettingsStoreFailure& failure) {
+    emit settingsStoreFailed(QString::fromStdString(failure.OneLine()));
+}
+
 void StationNotices::Emit(const nlohmann::json& event) {
     if (event.value("event", "") != "error") return;
     emit stationError(QString::fromStdString(event.value("message", "")));

@@ -12,6 +12,7 @@
 #include "acquisition/StationEvents.h"
 #include "device/controller/TransportListener.h"
 #include "grid/GridListener.h"
+#include "params/SettingsStoreListener.h"
 
 namespace zx {
 
@@ -19,7 +20,8 @@ class StationNotices final : public QObject,
                              public StartupView,
                              public grid::GridListener,
                              public TransportListener,
-                             public StationEvents {
+                             public StationEvents,
+                             public SettingsStoreListener {
     Q_OBJECT
 
 public:
@@ -51,6 +53,10 @@ public:
     // StationEvents: the window shows errors; the rest is for headless runs.
     void Emit(const nlohmann::json& event) override;
 
+    // SettingsStoreListener: the status bar shows a store that fails until it works again.
+    void StoreFailed(const SettingsStoreFailure& failure) override;
+    void StoreWorksAgain() override { emit settingsStoreWorksAgain(); }
+
 signals:
     void configurationRefused(const QString& message);
     void connectionReady();
@@ -60,6 +66,8 @@ signals:
     void limitShow2(int lParam);
     void linkError(int status);
     void stationError(const QString& message);
+    void settingsStoreFailed(const QString& message);
+    void settingsStoreWorksAgain();
 
 private:
     SettingsHandler settingsHandler_;

@@ -1,20 +1,35 @@
 #include "params/CRegEditClass.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QDebug>
+#include <QFile>
+#include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QVariant>
+#include <cerrno>
+#include <filesystem>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <system_error>
 #include <utility>
 
+#include "params/FileReplace.h"
 #include "params/GbkText.h"
+#include "params/IniText.h"
+#include "params/SettingsStoreHealth.h"
 
 namespace zx {
 
 namespace {
+
+using Access = SettingsStoreFailure::Access;
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -34,12 +49,24 @@ void Trace(const char* line) {
     qDebug().noquote() << line;
 }
 
-// A key "opens" when the file could be read and the key holds a value or a subkey, as a
-// registry key exists once anything was stored below it.
+std::filesystem::path PathOf(const QString& file) {
+    return QFile::encodeName(file).toStdString();
+}
+
+// Why QSettings could not read the file: it is a folder, or cannot be opened.
+std::error_code UnreadableReason(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return std::make_error_code(std::errc::is_a_directory);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {errno, std::generic_category()};
+    ::close(fd);
+    return std::make_error_code(std::errc::io_error);
+}
+
+// A key "opens" when the key holds a value or a subkey, as a registry key exists once anything
+// was stored below it.
 bool KeyOpens(QSettings& settings, std::string_view key) {
-    if (settings.status() == QSettings::AccessError) {
-        return false;
-    }
     settings.beginGroup(GroupOf(key));
     const bool exists = !settings.childKeys().isEmpty() || !settings.childGroups().isEmpty();
     settings.endGroup();
@@ -59,28 +86,68 @@ std::optional<std::int32_t> ParseDword(const QVariant& value) {
     return static_cast<std::int32_t>(number);  // 2^31..2^32-1 wrap to the negative range
 }
 
-// A format error only means the reader skipped something; the file is still written (a status
-// other than an access error after sync() is left over from reading).
-int WriteValue(const QString& storeFile, std::string_view key, std::string_view name, const QVariant& value) {
-    QSettings settings(storeFile, QSettings::IniFormat);
-    settings.setValue(SettingOf(key, name), value);
-    settings.sync();
-    return settings.status() == QSettings::AccessError ? 1 : 0;
+// One write at a time in the process, whichever copy of whichever store: each write reads the
+// whole file and replaces it, so two at once would lose one of the values.
+std::mutex& WriteMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 }  // namespace
 
 CRegEditClass::CRegEditClass() : CRegEditClass(DefaultStoreFile()) {}
 
-CRegEditClass::CRegEditClass(QString storeFile) : storeFile_(std::move(storeFile)) {}
+CRegEditClass::CRegEditClass(QString storeFile)
+    : storeFile_(std::move(storeFile)), health_(std::make_shared<SettingsStoreHealth>()) {}
 
 QString CRegEditClass::DefaultStoreFile() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Zentrix2/Zentrix2.ini");
 }
 
+void CRegEditClass::SetListener(SettingsStoreListener* listener) {
+    health_->SetListener(listener);
+}
+
+// A format error only means the reader skipped a line it could not parse; the values it read
+// are written back, as QSettings itself would. A file that cannot be read is never replaced:
+// the new file would hold the one value only.
+int CRegEditClass::WriteValue(std::string_view key, std::string_view name, const QVariant& value) const {
+    const std::filesystem::path file = PathOf(storeFile_);
+    const auto fail = [&](const std::error_code& error) {
+        health_->Failed({Access::Write, file.string(), error.message()});
+        return 1;
+    };
+    std::lock_guard lock(WriteMutex());
+    QMap<QString, QVariant> values;
+    {
+        QSettings current(storeFile_, QSettings::IniFormat);
+        if (current.status() == QSettings::AccessError) return fail(UnreadableReason(file));
+        for (const QString& setting : current.allKeys()) values.insert(setting, current.value(setting));
+    }
+    values.insert(SettingOf(key, name), value);
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(file, error).parent_path();
+    if (!error) std::filesystem::create_directories(folder, error);
+    if (!error) error = ReplaceFile(file, IniText(values).toStdString());
+    if (error) return fail(error);
+    health_->Succeeded(Access::Write);
+    return 0;
+}
+
+std::unique_ptr<QSettings> CRegEditClass::OpenForReading() const {
+    auto settings = std::make_unique<QSettings>(storeFile_, QSettings::IniFormat);
+    if (settings->status() == QSettings::AccessError) {
+        const std::filesystem::path file = PathOf(storeFile_);
+        health_->Failed({Access::Read, file.string(), UnreadableReason(file).message()});
+        return nullptr;
+    }
+    health_->Succeeded(Access::Read);
+    return settings;
+}
+
 int CRegEditClass::WriteDword(std::string_view key, std::string_view name, std::int32_t value) const {
-    if (WriteValue(storeFile_, key, name, QVariant(value)) != 0) {
+    if (WriteValue(key, name, QVariant(value)) != 0) {
         Trace("创建注册表失败");
         return 1;
     }
@@ -88,12 +155,12 @@ int CRegEditClass::WriteDword(std::string_view key, std::string_view name, std::
 }
 
 int CRegEditClass::ReadDword(std::string_view key, std::string_view name, std::int32_t& destination) const {
-    QSettings settings(storeFile_, QSettings::IniFormat);
-    if (!KeyOpens(settings, key)) {
+    const std::unique_ptr<QSettings> settings = OpenForReading();
+    if (!settings || !KeyOpens(*settings, key)) {
         Trace("打开注册表失败");
         return 1;
     }
-    const std::optional<std::int32_t> value = ParseDword(settings.value(SettingOf(key, name)));
+    const std::optional<std::int32_t> value = ParseDword(settings->value(SettingOf(key, name)));
     if (!value) {
         Trace("读取注册表中KEY 失败");
         return 1;
@@ -103,17 +170,17 @@ int CRegEditClass::ReadDword(std::string_view key, std::string_view name, std::i
 }
 
 int CRegEditClass::WriteString(std::string_view key, std::string_view name, std::string_view text) const {
-    return WriteValue(storeFile_, key, name, QVariant(FromUtf8(text)));
+    return WriteValue(key, name, QVariant(FromUtf8(text)));
 }
 
 int CRegEditClass::ReadString(std::string_view key, std::string_view name, std::string& destination,
                               std::size_t bufferSize) const {
-    QSettings settings(storeFile_, QSettings::IniFormat);
-    if (!KeyOpens(settings, key)) {
+    const std::unique_ptr<QSettings> settings = OpenForReading();
+    if (!settings || !KeyOpens(*settings, key)) {
         Trace("打开注册表失败");
         return 1;
     }
-    const QVariant value = settings.value(SettingOf(key, name));
+    const QVariant value = settings->value(SettingOf(key, name));
     if (!value.isValid()) {
         return 1;
     }

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "records/FdWrite.h"
+#include "params/FdWrite.h"
 
 namespace zx {
 

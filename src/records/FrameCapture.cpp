@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "records/FileReplace.h"
+#include "params/FileReplace.h"
 #include "records/RecordBytes.h"
 
 namespace zx {

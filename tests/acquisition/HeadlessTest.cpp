@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
 
@@ -147,6 +149,29 @@ TEST(Headless, WrongStoredCrcIsReportedAndTheRunGoesOn) {
     for (const auto& e : run.events) passed |= e["event"] == "verdict" && e["word"] == "PASS";
     EXPECT_TRUE(passed);
     EXPECT_EQ(names.back(), "summary");
+}
+
+// Zentrix2.ini is a folder: nothing can be stored, the run goes on with the settings in memory
+// and says why, once for reading and once for writing (not once per value or per record).
+TEST(Headless, SettingsStoreThatCannotBeUsedIsToldAndTheRunGoesOn) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Zentrix2.ini")));
+    const Outcome run = RunHeadless({"--headless", "--simulate=" + Scenario("good-panel.json"),
+                                     "--sim-dir=" + folder.path(), "--frames", "5"});
+    ASSERT_EQ(run.exitCode, 0);
+    std::vector<nlohmann::json> storeErrors;
+    for (const auto& e : run.events)
+        if (e["event"] == "error" && e.value("source", "") == "settings") storeErrors.push_back(e);
+    ASSERT_EQ(storeErrors.size(), 2u);
+    const std::string path = folder.filePath(QStringLiteral("Zentrix2.ini")).toStdString();
+    EXPECT_EQ(storeErrors[0]["message"], "设置无法读取：" + path + "\nIs a directory");
+    EXPECT_EQ(storeErrors[1]["message"], "设置无法保存：" + path + "\nIs a directory");
+    for (const auto& e : storeErrors) {
+        EXPECT_EQ(e["path"], path);
+        EXPECT_EQ(e["reason"], "Is a directory");
+    }
+    EXPECT_EQ(Names(run).back(), "summary");
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Zentrix2.ini"))).isDir());
 }
 
 TEST(Headless, BadScenarioFileIsAClearError) {

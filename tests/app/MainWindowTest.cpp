@@ -4,21 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QAbstractButton>
 #include <QTimer>
 
+#include "MainWindowSupport.h"
 #include "acquisition/Station.h"
 #include "app/CColorGridWidget.h"
 #include "app/CStatusBarEx.h"
-#include "app/StationMenus.h"
-#include "MainWindowSupport.h"
 #include "app/StationDevices.h"
+#include "app/StationMenus.h"
 
 namespace zx {
 namespace {
@@ -225,6 +226,29 @@ TEST(DisconnectedWindowTest, BadScenarioIsReportedAndTheWindowOpensDisconnected)
     ActionOf(*w.window, 32812)->trigger();
     w.window->close();
     EXPECT_FALSE(w.window->isVisible());
+}
+
+// A settings store that cannot be used (here Zentrix2.ini is a folder) shows in the right-hand
+// pane, white on dark red, until a write works again.
+TEST(SettingsStoreWindowTest, AFailingStoreShowsInTheStatusBarUntilItWorksAgain) {
+    SimulatedWindow w(FastScenario());
+    const QString storeFile = w.folder.filePath(QStringLiteral("run/Zentrix2.ini"));
+    ASSERT_TRUE(QDir().mkpath(storeFile));
+    w.window->show();
+    CStatusBarEx& bar = *w.window->StatusBar();
+    ASSERT_TRUE(WaitFor([&] { return bar.PaneText(2).startsWith(QString::fromUtf8("设置无法")); }))
+        << qPrintable(bar.PaneText(2));
+    EXPECT_TRUE(bar.PaneText(2).contains(QStringLiteral("Is a directory")));
+    EXPECT_TRUE(bar.PaneText(2).contains(storeFile));
+    const auto paneColour = [&bar] { return bar.grab().toImage().pixelColor(bar.PaneRect(2).left() + 2, 2); };
+    EXPECT_EQ(paneColour(), QColor(128, 0, 0));
+    EXPECT_TRUE(w.messages.shown.empty());  // a status, not a message box
+
+    ASSERT_TRUE(QDir(storeFile).removeRecursively());
+    ASSERT_EQ(w.window->GetStation()->Store().WriteDword("Software\\Zentrx2\\DiffMode", "Gain", 4), 0);
+    ASSERT_TRUE(WaitFor([&] { return bar.PaneText(2) == QString::fromUtf8("通用触摸屏测试系统 [模拟]"); }))
+        << qPrintable(bar.PaneText(2));
+    EXPECT_EQ(paneColour(), QColor(128, 128, 128));
 }
 
 TEST(RefusedConfigurationTest, OperatorIsToldAndTheWindowCloses) {

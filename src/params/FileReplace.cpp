@@ -1,4 +1,4 @@
-#include "records/FileReplace.h"
+#include "params/FileReplace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,10 +6,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "records/FdWrite.h"
+#include "params/FdWrite.h"
 
 namespace zx {
 
@@ -27,6 +28,23 @@ int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& 
     }
     errno = EEXIST;
     return -1;
+}
+
+std::int64_t MillisecondsOf(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+// Moves the new file's modification time past the old one's, on the millisecond scale.
+std::error_code StampLaterThan(int fd, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return LastErrno();
+    const std::int64_t oldMs = MillisecondsOf(old.st_mtim);
+    if (MillisecondsOf(now.st_mtim) > oldMs) return {};
+    const std::int64_t laterMs = oldMs + 1;
+    const timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(laterMs / 1000), static_cast<long>(laterMs % 1000) * 1'000'000}};
+    return ::futimens(fd, times) == 0 ? std::error_code() : LastErrno();
 }
 
 // Best effort: the rename itself reaches the disk with the folder's next write-back anyway.
@@ -55,6 +73,7 @@ std::error_code ReplaceFile(const std::filesystem::path& path, std::string_view 
     if (fd < 0) return LastErrno();
     if (existed) (void)::fchmod(fd, old.st_mode & 07777);
     error = WriteAll(fd, bytes);
+    if (!error && existed) error = StampLaterThan(fd, old);
     if (!error && ::fsync(fd) != 0) error = LastErrno();
     if (::close(fd) != 0 && !error) error = LastErrno();
     if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = LastErrno();
