@@ -1,5 +1,6 @@
 #include "app/CZentrix2Dlg.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -20,6 +21,8 @@
 #include "device/controller/ControllerUsbIds.h"
 #include "records/FrameCapture.h"
 #include "sim/backend/SimHotplugSource.h"
+#include "tools/UpdateCheckCommand.h"
+#include "tools/UpdateServerSetting.h"
 
 namespace zx {
 
@@ -109,6 +112,7 @@ void CZentrix2Dlg::ConnectCommands() {
     for (int style = 0; style < 4; ++style) on(kStyleColour + style, [this, style] { SetDisplayStyle(style); });
     on(kDifferenceMode, [this] { ToggleDifferenceMode(); });
     on(kCaptureFrame, [this] { CaptureFrame(); });
+    on(kUpdateCheck, [this] { CheckForUpdate(); });
     connect(grid_, &CColorGridWidget::contextMenuRequested, this, [this](const QPoint& at) {
         if (station_) menus_->GridContext()->popup(at);  // WM_GRID_MENU
     });
@@ -373,6 +377,17 @@ void CZentrix2Dlg::ToggleDifferenceMode() {
     }
     station_->Step().SetDifferenceMode(on);
     grid_->update();
+}
+
+void CZentrix2Dlg::CheckForUpdate() {
+    // Acquisition rests while the check runs when a controller is linked.
+    const bool paused = station_ && connected_;
+    if (paused) station_->StopAcquisition();
+    const CRegEditClass store(devices_ ? devices_->StoreFile() : CRegEditClass::DefaultStoreFile());
+    UpdateCheckCommand command(this,
+                               [this](const QString& text) { ShowMessage(OperatorMessage::Icon::Information, text); });
+    command.Run(ReadUpdateServer(store), QDir::currentPath().toStdString());
+    if (paused) station_->StartAcquisition();
 }
 
 void CZentrix2Dlg::CaptureFrame() {

@@ -83,6 +83,7 @@ private:
     void ToggleNumberingBase();
     void ToggleDifferenceMode();
     void CaptureFrame();
+    void CheckForUpdate();
     void ShowMessage(OperatorMessage::Icon icon, const QString& text);
 
     StartupOptions options_;

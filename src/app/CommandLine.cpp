@@ -66,6 +66,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             const auto value = optionValue(arguments, i, QStringLiteral("--seconds"));
             result.options.seconds = value ? value->toDouble(&ok) : 0;
             if (!ok || !(result.options.seconds > 0)) fail(QStringLiteral("option --seconds needs a positive number"));
+        } else if (argument == QStringLiteral("--check-update")) {
+            result.options.checkUpdate = true;
+        } else if (isValueOption(argument, QStringLiteral("--update-server"))) {
+            const auto value = optionValue(arguments, i, QStringLiteral("--update-server"));
+            result.options.updateServer = value.value_or(QString());
+            if (result.options.updateServer.isEmpty()) fail(QStringLiteral("option --update-server needs HOST[:PORT]"));
         } else if (isValueOption(argument, QStringLiteral("--sim-dir"))) {
             const auto value = optionValue(arguments, i, QStringLiteral("--sim-dir"));
             result.options.simulationFolder = value.value_or(QString());
@@ -81,7 +87,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 QString usageText() {
     return QStringLiteral(
         "Usage: zentrix2 [test|recover] [--simulate[=SCENARIO]] [--headless [--frames N] [--seconds S]]\n"
-        "                [--sim-dir=DIR] [--help]\n"
+        "                [--sim-dir=DIR] [--check-update [--update-server=HOST[:PORT]]] [--help]\n"
         "\n"
         "Zentrix2 touch-panel test station.\n"
         "\n"
@@ -99,6 +105,11 @@ QString usageText() {
         "                         standard output until SIGINT/SIGTERM\n"
         "  --frames N             headless: stop after N frames\n"
         "  --seconds S            headless: stop after S seconds\n"
+        "  --check-update         check the update server for a newer program, download it into\n"
+        "                         the current directory, print each message on its own line and\n"
+        "                         exit (0 up to date or downloaded, 1 on a failure)\n"
+        "  --update-server=HOST[:PORT]\n"
+        "                         the update server for this check instead of the configured one\n"
         "  --help                 print this help and exit\n");
 }
 

@@ -4,7 +4,8 @@
 namespace zx {
 
 enum ExitCode : int {
-    kExitOk = 0,              // the window was closed, or --help
+    kExitOk = 0,              // the window was closed, or --help; --check-update: up to date or downloaded
+    kExitUpdateFailed = 1,    // --check-update: the check or the download failed
     kExitUsageError = 2,      // unknown option or unknown run-mode argument
     kExitAlreadyRunning = 3,  // another instance runs; nothing was opened
 };

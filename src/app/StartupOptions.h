@@ -16,6 +16,10 @@ struct StartupOptions {
     // --frames N / --seconds S: a headless run ends after that many frames or seconds (0: never).
     qint64 frames = 0;
     double seconds = 0;
+    // --check-update [--update-server=HOST[:PORT]]: run the online update check without a
+    // window and exit; the server given here overrides the configured one for this run.
+    bool checkUpdate = false;
+    QString updateServer;  // empty: the configured server
 };
 
 }  // namespace zx

@@ -13,6 +13,7 @@ const char* const kStyleTexts[] = {"彩色", "单色", "文本", "背景"};
 StationMenus::StationMenus(QWidget* owner)
     : bar_(new QMenuBar(owner)),
       edit_(new QMenu(QString::fromUtf8("编辑(&E）"), owner)),
+      help_(new QMenu(QString::fromUtf8("帮助(&H)"), owner)),
       context_(new QMenu(owner)) {
     edit_->setObjectName(QStringLiteral("menuEdit"));
     QMenu* buzzer = edit_->addMenu(QString::fromUtf8("蜂鸣器"));
@@ -22,6 +23,10 @@ StationMenus::StationMenus(QWidget* owner)
     Add(edit_, command::kNumberFromOne, "序号起始从1开始", true);
     bar_->addMenu(edit_);
     deviceMenus_ = {edit_};
+
+    help_->setObjectName(QStringLiteral("menuHelp"));
+    Add(help_, command::kUpdateCheck, "软件升级(P)", false);
+    bar_->addMenu(help_);
 
     context_->setObjectName(QStringLiteral("130"));
     QMenu* styles = context_->addMenu(QString::fromUtf8("显示风格"));

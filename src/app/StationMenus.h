@@ -5,6 +5,7 @@
 // The lamp entries ("指示灯" → "使能" / "反转") have no function and no setting behind them, so
 // they are not shown: a check mark there would tell the operator something that is not true.
 
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +21,7 @@ public:
 
     QMenuBar* Bar() const { return bar_; }
     QMenu* Edit() const { return edit_; }
+    QMenu* Help() const { return help_; }
     QMenu* GridContext() const { return context_; }
     // The menus greyed while no controller is connected (File, Edit, Tools).
     const std::vector<QMenu*>& DeviceMenus() const { return deviceMenus_; }
@@ -33,6 +35,7 @@ private:
 
     QMenuBar* bar_;
     QMenu* edit_;
+    QMenu* help_;
     QMenu* context_;
     std::vector<QMenu*> deviceMenus_;
     std::map<int, QAction*> actions_;

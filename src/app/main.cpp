@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "app/CZentrix2App.h"
 #include "app/HeadlessStation.h"
@@ -9,6 +10,8 @@
 #include "app/ExitCode.h"
 #include "app/QtOperatorMessages.h"
 #include "app/StationWindowFactory.h"
+#include "params/CRegEditClass.h"
+#include "tools/HeadlessUpdateCheck.h"
 
 namespace {
 
@@ -30,6 +33,14 @@ int main(int argc, char* argv[]) {
     if (early.helpRequested) {
         std::fputs(qUtf8Printable(zx::usageText()), stdout);
         return zx::kExitOk;
+    }
+
+    if (early.options.checkUpdate) {
+        // Touches no device, so it needs no single-instance lock.
+        QCoreApplication application(argc, argv);
+        const std::optional<QString> server =
+            early.options.updateServer.isEmpty() ? std::nullopt : std::optional<QString>(early.options.updateServer);
+        return zx::RunHeadlessUpdateCheck(zx::CRegEditClass(), server, std::cout);
     }
 
     if (early.options.headless) {

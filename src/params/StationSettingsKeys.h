@@ -11,6 +11,8 @@ namespace zx {
 inline constexpr std::string_view kScreenThresholdKey = "Software\\Zentrx2\\ScreenThreshold";
 inline constexpr std::string_view kOutPutSettingKey = "Software\\Zentrx2\\OutPutSetting";
 inline constexpr std::string_view kDiffModeKey = "Software\\Zentrx2\\DiffMode";
+// The online update check: value "Server", the update server as HOST[:PORT].
+inline constexpr std::string_view kUpdateKey = "Software\\Zentrx2\\Update";
 
 inline constexpr std::string_view kScannerConnectKey = "Software\\Zentrx2\\ScannerSetting\\Connect";
 inline constexpr std::string_view kScannerTriggerKey = "Software\\Zentrx2\\ScannerSetting\\Trigger";
@@ -28,5 +30,6 @@ inline constexpr std::size_t kTriggerStringBufferSize = 255;
 inline constexpr std::size_t kFilenameFormatStringBufferSize = 255;
 inline constexpr std::size_t kProductModelBufferSize = 255;
 inline constexpr std::size_t kAdditionalInfoBufferSize = 1024;
+inline constexpr std::size_t kUpdateServerBufferSize = 255;
 
 }  // namespace zx

@@ -61,10 +61,38 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLineCase{{"--xyz"}, RunMode::MainWindow, false, "", false, "'--xyz'"},
                     CommandLineCase{
                         {"test", "--Simulate"}, RunMode::SelfTest, false, "", false, "'--Simulate'"},
-                    CommandLineCase{{"--simulate="}, RunMode::MainWindow, true, "", false, "scenario file"}),
+                    CommandLineCase{{"--simulate="}, RunMode::MainWindow, true, "", false, "scenario file"},
+                    CommandLineCase{{"--check-update", "--update-server="}, RunMode::MainWindow, false, "", false,
+                                    "HOST[:PORT]"},
+                    CommandLineCase{{"--check-update", "--update-server"}, RunMode::MainWindow, false, "", false,
+                                    "HOST[:PORT]"}),
     [](const testing::TestParamInfo<CommandLineCase>& row) {
         return test::ArgumentsName(row.param.arguments);
     });
+
+struct UpdateOptionCase {
+    const char* name;
+    QStringList arguments;
+    bool checkUpdate;
+    QString updateServer;
+};
+
+class UpdateOptions : public testing::TestWithParam<UpdateOptionCase> {};
+
+TEST_P(UpdateOptions, AreParsed) {
+    const CommandLine parsed = parseCommandLine(QStringList{QStringLiteral("zentrix2")} + GetParam().arguments);
+    EXPECT_TRUE(parsed.optionError.isEmpty()) << qPrintable(parsed.optionError);
+    EXPECT_EQ(parsed.runMode, RunMode::MainWindow);
+    EXPECT_EQ(parsed.options.checkUpdate, GetParam().checkUpdate);
+    EXPECT_EQ(parsed.options.updateServer, GetParam().updateServer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, UpdateOptions,
+    testing::Values(UpdateOptionCase{"CheckAlone", {"--check-update"}, true, ""},
+                    UpdateOptionCase{"ServerWithEquals", {"--check-update", "--update-server=h:8080"}, true, "h:8080"},
+                    UpdateOptionCase{"ServerAsNextWord", {"--update-server", "h", "--check-update"}, true, "h"}),
+    [](const testing::TestParamInfo<UpdateOptionCase>& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace zx

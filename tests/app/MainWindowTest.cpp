@@ -12,8 +12,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
 
+#include "../tools/LocalHttpServer.h"
 #include "MainWindowSupport.h"
 #include "acquisition/Station.h"
 #include "app/CColorGridWidget.h"
@@ -56,13 +58,15 @@ TEST(MainWindowMenusTest, EveryCommandCarriesItsIdAndText) {
     SimulatedWindow w(FastScenario());
     const MenuItem items[] = {{32790, "彩色"},         {32791, "单色"},           {32792, "文本"},
                               {32793, "背景"},         {32812, "抓取当前帧数据"}, {32839, "序号起始从1开始"},
-                              {32863, "差值模式"},     {32901, "使能"},           {32902, "反转"}};
+                              {32863, "差值模式"},     {32901, "使能"},           {32902, "反转"},
+                              {32808, "软件升级(P)"}};
     for (const MenuItem& item : items) {
         const QAction* action = ActionOf(*w.window, item.id);
         ASSERT_NE(action, nullptr) << item.id;
         EXPECT_EQ(action->text(), QString::fromUtf8(item.text)) << item.id;
     }
     EXPECT_EQ(w.window->Menus().Edit()->title(), QString::fromUtf8("编辑(&E）"));
+    EXPECT_EQ(w.window->Menus().Help()->title(), QString::fromUtf8("帮助(&H)"));
 }
 
 // A check mark shows the state at the moment the menu opens, whoever changed it.
@@ -312,6 +316,21 @@ private:
     QString path_;
     QTimer timer_;
 };
+
+TEST_F(ConnectedWindowTest, UpdateCheckAsksTheConfiguredServerAndAcquisitionGoesOn) {
+    test::LocalHttpServer server;
+    server.Answer("/software/zentrix2_version_info.ini", {200, "[VERSION]\r\nver=1.3.0.27\r\n", -1});
+    QSettings(w.window->Devices()->StoreFile(), QSettings::IniFormat)
+        .setValue(QStringLiteral("Software/Zentrx2/Update/Server"), QString::fromStdString(server.HostAndPort()));
+
+    ActionOf(*w.window, 32808)->trigger();  // returns when the check has ended
+
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_EQ(w.messages.shown[0].text, QString::fromUtf8("当前为最新版本，无需升级！"));
+    EXPECT_EQ(w.messages.shown[0].icon, OperatorMessage::Icon::Information);
+    const auto frames = w.window->GetStation()->Step().Frames();
+    EXPECT_TRUE(WaitFor([&] { return w.window->GetStation()->Step().Frames() > frames + 2; }));
+}
 
 TEST_F(ConnectedWindowTest, CaptureReplacesTheChosenFileAfterYes) {
     const QString path = w.folder.filePath(QStringLiteral("Frame1.csv"));

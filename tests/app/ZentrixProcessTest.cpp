@@ -10,6 +10,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <QEventLoop>
+#include <QFile>
+#include <QSettings>
+#include <QTimer>
+
+#include "../tools/LocalHttpServer.h"
 #include "app/ExitCode.h"
 #include "app/SingleInstanceGuard.h"
 
@@ -117,6 +123,81 @@ TEST_F(ZentrixProcessTest, BadArgumentsOpenNoWindow) {
     EXPECT_EQ(unknownOption.exitCode, kExitUsageError);
     EXPECT_TRUE(unknownOption.err.contains(QStringLiteral("unknown option '--xyz'")))
         << qPrintable(unknownOption.err);
+}
+
+// `zentrix2 --check-update` against a local server that this test's event loop serves while the
+// process runs; settings and downloads stay in the test's own folders.
+class CheckUpdateProcess : public testing::Test {
+  protected:
+    struct Result {
+        int exitCode = -1;
+        QString out;
+    };
+
+    Result Run(const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir_.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), configDir_.path());
+        environment.remove(QStringLiteral("http_proxy"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(workDir_.path());
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kExitTimeoutMs, &loop, &QEventLoop::quit);
+        process.start(QStringLiteral(ZENTRIX2_EXECUTABLE), QStringList{QStringLiteral("--check-update")} + arguments);
+        loop.exec();
+        EXPECT_EQ(process.state(), QProcess::NotRunning) << "zentrix2 --check-update kept running";
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+            return {};
+        }
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+    }
+    QString Server() const { return QString::fromStdString(server_.HostAndPort()); }
+    QString ServerOption() const { return QStringLiteral("--update-server=") + Server(); }
+
+    QTemporaryDir configDir_;
+    QTemporaryDir workDir_;
+    test::LocalHttpServer server_;
+};
+
+TEST_F(CheckUpdateProcess, UpToDatePrintsOneLineAndSucceeds) {
+    server_.Answer("/software/zentrix2_version_info.ini", {200, "[VERSION]\r\nver=1.3.0.27\r\n", -1});
+    const Result result = Run({ServerOption()});
+    EXPECT_EQ(result.exitCode, kExitOk);
+    EXPECT_EQ(result.out, QString::fromUtf8("当前为最新版本，无需升级！\n"));
+}
+
+TEST_F(CheckUpdateProcess, NewVersionIsDownloadedIntoTheWorkingDirectory) {
+    server_.Answer("/software/zentrix2_version_info.ini",
+                   {200, "[VERSION]\nver=1.3.0.28\n[INFO]\ninfo=fixes\n[URL]\nurl=" +
+                             QByteArray::fromStdString(server_.Address("/Zentrix2.bin")) + "\n", -1});
+    server_.Answer("/Zentrix2.bin", {200, "new program", -1});
+    const Result result = Run({ServerOption()});
+    EXPECT_EQ(result.exitCode, kExitOk);
+    EXPECT_EQ(result.out, QString::fromUtf8("发现新版本，将会自动下载到本程序同路径！\nfixes\n下载成功！\n"));
+    QFile program(workDir_.filePath(QStringLiteral("Zentrix2.bin")));
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    EXPECT_EQ(program.readAll(), QByteArray("new program"));
+}
+
+TEST_F(CheckUpdateProcess, FailureExitsWithOne) {
+    const Result result = Run({ServerOption()});  // the server has no description file
+    EXPECT_EQ(result.exitCode, kExitUpdateFailed);
+    EXPECT_EQ(result.out, QString::fromUtf8("服务器不接受请求！\n"));
+}
+
+TEST_F(CheckUpdateProcess, ConfiguredServerIsUsedAndAnUnsetOneIsWrittenEmpty) {
+    const QString store = configDir_.filePath(QStringLiteral("Zentrix2/Zentrix2.ini"));
+    EXPECT_EQ(Run({}).out, QString::fromUtf8("不正确！\n"));  // no server configured yet
+    EXPECT_EQ(QSettings(store, QSettings::IniFormat).value(QStringLiteral("Software/Zentrx2/Update/Server")),
+              QVariant(QString()));
+
+    QSettings(store, QSettings::IniFormat).setValue(QStringLiteral("Software/Zentrx2/Update/Server"), Server());
+    server_.Answer("/software/zentrix2_version_info.ini", {200, "[VERSION]\nver=1.3.0.27\n", -1});
+    EXPECT_EQ(Run({}).exitCode, kExitOk);
 }
 
 }  // namespace
