@@ -30,8 +30,12 @@ int PanelAreas::ReadArea(std::uint8_t type, int blockSize, AreaSetting& area) {
     return result::kOk;
 }
 
+// Only the bytes of the area change. The rest of the block is the panel's own touch
+// configuration, and the back up that follows an area write would make losing it permanent.
+// A block that cannot be read is not written.
 int PanelAreas::WriteArea(std::uint8_t type, int blockSize, std::uint8_t enableByte, const AreaSetting& area) {
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(blockSize), 0);
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(blockSize));
+    if (const int rc = protocol_.ReadObject(type, 0, 0, block); rc != 0) return rc;
     block[0] = enableByte;
     block[1] = static_cast<std::uint8_t>(area.XORIGN);
     block[2] = static_cast<std::uint8_t>(area.YORIGN);

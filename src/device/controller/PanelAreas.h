@@ -18,9 +18,10 @@ public:
     // Fill ENABLE, XORIGN, YORIGN, XSIZE, YSIZE and GAIN; a failed read leaves the area as it was.
     int ReadTouchArea(AreaSetting& area);
     int ReadKeyArea(AreaSetting& area);
-    // Write a whole block built from the area: the other bytes of the block become 0 (byte 7
-    // 255), bytes beyond the block are not touched. 1 when the object is smaller than the
-    // block (T9) or not exactly 11 bytes (T15).
+    // Read the block, set byte 0 (enabled), bytes 1–4 (origin, size), byte 6 (gain) and byte 7
+    // (255), write it back: every other byte keeps what the controller held, bytes beyond the
+    // block are not touched. 1 when the object is smaller than the block (T9) or not exactly
+    // 11 bytes (T15); a failed read writes nothing and gives its error.
     int WriteTouchArea(const AreaSetting& area);
     int WriteKeyArea(const AreaSetting& area);
 

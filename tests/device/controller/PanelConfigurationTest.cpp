@@ -27,38 +27,104 @@ TEST(PanelAreas, DefaultControllerHoldsTheWholeMatrix) {
     EXPECT_EQ(key.ENABLE, 0);
 }
 
-TEST(PanelAreas, WritesWholeBlocksAndNothingBeyond) {
-    // A touch screen larger than the 36-byte block: its bytes 36 and on are not the block's.
-    ControllerRig rig({.objects = test::ObjectsWith(object::T9, 40, 1, 10)});
+// An area write changes the area's bytes (0–4, 6 and 7) and nothing else: the other bytes of the
+// block are the panel's touch configuration, and the back up after the write makes permanent
+// whatever the block then holds. Checked after a back up and a reset, byte for byte.
+struct AreaWriteCase {
+    const char* name;
+    std::uint8_t type;
+    std::uint8_t objectSize;  // bytes of the controller's instance; the write covers 36 (T9) or 11 (T15)
+    AreaSetting area;
+    std::uint8_t byte0;  // what the write puts in byte 0
+};
+
+void PrintTo(const AreaWriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+int WriteArea(PanelAreas& areas, const AreaWriteCase& c) {
+    return c.type == object::T9 ? areas.WriteTouchArea(c.area) : areas.WriteKeyArea(c.area);
+}
+
+int ReadArea(PanelAreas& areas, const AreaWriteCase& c, AreaSetting& area) {
+    return c.type == object::T9 ? areas.ReadTouchArea(area) : areas.ReadKeyArea(area);
+}
+
+class PanelAreaWrite : public ::testing::TestWithParam<AreaWriteCase> {};
+
+TEST_P(PanelAreaWrite, ChangesOnlyTheAreaBytesAndTheBackUpKeepsTheRest) {
+    const AreaWriteCase& c = GetParam();
+    ControllerRig rig({.objects = test::ObjectsWith(c.type, c.objectSize)});
+    Bytes delivered(c.objectSize);
+    for (std::size_t i = 0; i < delivered.size(); ++i) delivered[i] = static_cast<std::uint8_t>(0x31 + 7 * i);
+    rig.controller->configure([&](sim::ControllerRegisterMap& registers) {
+        registers.write(registers.address(c.type), delivered);
+    });
     ASSERT_EQ(rig.Connect(), 0);
-    const std::uint16_t t9 = rig.Address(object::T9);
-    const std::uint16_t t15 = rig.Address(object::T15);
-    const Bytes filler(40, 0xAA);
-    rig.controller->registers().write(t9, filler);
-    rig.controller->registers().write(t15, Bytes(11, 0xAA));
-    const std::uint8_t afterKeys = rig.Memory(t15 + 11, 1)[0];
 
     PanelAreas areas(rig.protocol);
-    const AreaSetting touch{.XORIGN = 2, .YORIGN = 3, .XSIZE = 20, .YSIZE = 40, .GAIN = 77, .ENABLE = 1,
-                            .THRESUPPER = 1, .THRESLOWER = 2};
-    const AreaSetting key{.XORIGN = 22, .YORIGN = 1, .XSIZE = 4, .YSIZE = 5, .GAIN = 50, .ENABLE = 3};
-    ASSERT_EQ(areas.WriteTouchArea(touch), 0);
-    ASSERT_EQ(areas.WriteKeyArea(key), 0);
+    ASSERT_EQ(WriteArea(areas, c), 0);
+    ASSERT_EQ(rig.protocol.BackUp(), 0);
+    ASSERT_EQ(rig.protocol.Reset(false), 0);  // starts again from what was backed up
+    ASSERT_EQ(rig.protocol.ReadInformationBlock(), 0);
 
-    Bytes expectedTouch{0x81, 2, 3, 20, 40, 0, 77, 255};
-    expectedTouch.resize(36, 0);
-    expectedTouch.insert(expectedTouch.end(), 4, 0xAA);
-    EXPECT_EQ(rig.Memory(t9, 40), expectedTouch);
-    EXPECT_EQ(rig.Memory(t15, 11), (Bytes{0x01, 22, 1, 4, 5, 0, 50, 255, 0, 0, 0}));  // ENABLE bit 0 only
-    EXPECT_EQ(rig.Memory(t15 + 11, 1)[0], afterKeys);
+    Bytes expected = delivered;
+    expected[0] = c.byte0;
+    expected[1] = static_cast<std::uint8_t>(c.area.XORIGN);
+    expected[2] = static_cast<std::uint8_t>(c.area.YORIGN);
+    expected[3] = static_cast<std::uint8_t>(c.area.XSIZE);
+    expected[4] = static_cast<std::uint8_t>(c.area.YSIZE);
+    expected[6] = c.area.GAIN;
+    expected[7] = 255;
+    EXPECT_EQ(rig.Memory(rig.Address(c.type), c.objectSize), expected);
 
     AreaSetting back;
-    ASSERT_EQ(areas.ReadTouchArea(back), 0);
+    ASSERT_EQ(ReadArea(areas, c, back), 0);
     EXPECT_EQ(std::tie(back.ENABLE, back.XORIGN, back.YORIGN, back.XSIZE, back.YSIZE, back.GAIN),
-              std::make_tuple(1, 2, 3, 20, 40, 77));
+              std::make_tuple(c.area.ENABLE & 1, c.area.XORIGN, c.area.YORIGN, c.area.XSIZE, c.area.YSIZE,
+                              c.area.GAIN));
+}
 
-    ASSERT_EQ(areas.WriteTouchArea({.XSIZE = 32, .YSIZE = 52, .ENABLE = 0}), 0);
-    EXPECT_EQ(rig.Memory(t9, 1)[0], 0x80);  // the reports stay on even for a disabled area
+INSTANTIATE_TEST_SUITE_P(
+    Objects, PanelAreaWrite,
+    ::testing::Values(
+        AreaWriteCase{"TouchArea",
+                      object::T9,
+                      36,
+                      {.XORIGN = 2, .YORIGN = 3, .XSIZE = 20, .YSIZE = 40, .GAIN = 77, .ENABLE = 1},
+                      0x81},
+        // The reports stay on even for a disabled area.
+        AreaWriteCase{
+            "TouchAreaDisabled", object::T9, 36, {.XSIZE = 32, .YSIZE = 52, .GAIN = 32, .ENABLE = 0}, 0x80},
+        // Bytes 36 and on of a larger touch screen are not the block's.
+        AreaWriteCase{"TouchAreaOfALargerObject",
+                      object::T9,
+                      40,
+                      {.XSIZE = 32, .YSIZE = 52, .GAIN = 96, .ENABLE = 1},
+                      0x81},
+        // ENABLE bit 0 only.
+        AreaWriteCase{"KeyArea",
+                      object::T15,
+                      11,
+                      {.XORIGN = 22, .YORIGN = 1, .XSIZE = 4, .YSIZE = 5, .GAIN = 50, .ENABLE = 3},
+                      0x01}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Without the block as the controller holds it there is nothing safe to write back.
+TEST(PanelAreas, BlockThatCannotBeReadIsNotWritten) {
+    for (const std::uint8_t type : {object::T9, object::T15}) {
+        ControllerRig rig;
+        ASSERT_EQ(rig.Connect(), 0);
+        const Bytes before = rig.Memory(rig.Address(type), type == object::T9 ? 36 : 11);
+        rig.controller->replaceNextAnswer(sim::UsbReport{0x01, 0x02});  // the read is refused
+        PanelAreas areas(rig.protocol);
+        const AreaSetting area{.XSIZE = 10, .YSIZE = 10, .GAIN = 9, .ENABLE = 1};
+        EXPECT_EQ(type == object::T9 ? areas.WriteTouchArea(area) : areas.WriteKeyArea(area),
+                  result::kBadAnswer)
+            << "T" << int(type);
+        EXPECT_TRUE(rig.controller->memoryWrites().empty()) << "T" << int(type);
+        EXPECT_EQ(rig.Memory(rig.Address(type), before.size()), before) << "T" << int(type);
+    }
 }
 
 TEST(PanelAreas, KeyArrayMustBeElevenBytes) {
