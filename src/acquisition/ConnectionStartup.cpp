@@ -114,20 +114,23 @@ void ConnectionStartup::ShapeGrid(const AreaPair& areas) {
 // block is kept as read, and the check of the areas then says what the controller really holds.
 void ConnectionStartup::ReportIdentityFault(int code) {
     const auto device = protocol_.Device();
-    nlohmann::json fields{{"source", "controller"}, {"code", code}};
     char text[128];
+    nlohmann::json event;
     if (code == result::kCrcMismatch && device) {
         std::snprintf(text, sizeof text,
                       "controller information block CRC mismatch: stored 0x%06X, computed 0x%06X",
                       static_cast<unsigned>(device->StoredCrc()), static_cast<unsigned>(device->ComputedCrc()));
-        fields["storedCrc"] = device->StoredCrc();
-        fields["computedCrc"] = device->ComputedCrc();
+        event = MakeEvent<"error">({{"source", "controller"},
+                                    {"code", code},
+                                    {"storedCrc", device->StoredCrc()},
+                                    {"computedCrc", device->ComputedCrc()},
+                                    {"message", text}});
     } else {
         std::snprintf(text, sizeof text, "controller information block not read (code %d)", code);
+        event = MakeEvent<"error">({{"source", "controller"}, {"code", code}, {"message", text}});
     }
     qCWarning(lcController).noquote() << QString::fromUtf8(text);
-    fields["message"] = text;
-    if (events_ != nullptr) events_->Emit(MakeEvent("error", std::move(fields)));
+    if (events_ != nullptr) events_->Emit(event);
 }
 
 bool ConnectionStartup::InitialiseConnection() {

@@ -149,7 +149,7 @@ void DevicePresence::MarkDisconnected() {
     view_.RepaintGrid();
     grid.SetNodesHidden(false);
     view_.GreyDeviceMenus();
-    Emit("disconnected");
+    Emit(MakeEvent<"disconnected">());
 }
 
 void DevicePresence::StartReconnection() {
@@ -174,18 +174,18 @@ void DevicePresence::Countdown() {
     station_.Startup().Join();
     station_.StopAcquisition();
     ShowBanner(kBannerWait);
-    Emit("countdown", kCountdownSeconds);
+    Emit(MakeEvent<"countdown">({{"seconds", kCountdownSeconds}}));
     MarkDisconnected();
     station_.Transport().SignalResponse();
 
     for (int seconds = kCountdownSeconds - 1; seconds >= 0; --seconds) {
         sleep_(kCountdownStep);
         ShowBanner(CountdownText(seconds));
-        Emit("countdown", seconds);
+        Emit(MakeEvent<"countdown">({{"seconds", seconds}}));
     }
     sleep_(kCountdownStep);
     ShowBanner(kBannerReinsert);
-    Emit("reinsert");
+    Emit(MakeEvent<"reinsert">());
 
     // A replug during the countdown may have started acquisition again: it stops before the
     // reopen, so that no request of a running pass meets the start-up's requests.
@@ -213,11 +213,8 @@ void DevicePresence::ShowBanner(const std::string& text) {
     view_.RepaintGrid();
 }
 
-void DevicePresence::Emit(const char* event, int seconds) {
-    if (events_ == nullptr) return;
-    nlohmann::json fields = nlohmann::json::object();
-    if (seconds >= 0) fields["seconds"] = seconds;
-    events_->Emit(MakeEvent(event, std::move(fields)));
+void DevicePresence::Emit(const nlohmann::json& event) {
+    if (events_ != nullptr) events_->Emit(event);
 }
 
 void DevicePresence::Shutdown() {

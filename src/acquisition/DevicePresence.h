@@ -79,7 +79,7 @@ private:
     void Countdown();
     void StartCountdown();
     void ShowBanner(const std::string& text);
-    void Emit(const char* event, int seconds = -1);
+    void Emit(const nlohmann::json& event);
 
     Station& station_;
     PresenceView& view_;

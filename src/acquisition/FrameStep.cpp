@@ -127,7 +127,7 @@ void FrameStep::SkipUnreadFrame(int requestResult) {
         << " judged frames: no verdict until frames are read again";
     if (events_ == nullptr) return;
     events_->Emit(
-        MakeEvent("error", {{"source", "frame"},
+        MakeEvent<"error">({{"source", "frame"},
                             {"code", requestResult},
                             {"frames", frames_.load()},
                             {"message", "frame request failed: no verdict until frames are read again"}}));
@@ -143,7 +143,7 @@ void FrameStep::NoteFrameRead() {
 void FrameStep::AnnounceChanges(const std::string& verdict) {
     if (events_ == nullptr) return;
     if (!verdictAnnounced_ || verdict != lastVerdict_) {
-        events_->Emit(MakeEvent("verdict", {{"word", verdict},
+        events_->Emit(MakeEvent<"verdict">({{"word", verdict},
                                             {"pass", grid_.GetPassCounter()},
                                             {"fail", grid_.GetFailCounter()},
                                             {"frame", frames_.load()}}));
@@ -153,7 +153,7 @@ void FrameStep::AnnounceChanges(const std::string& verdict) {
     const std::uint32_t flags = grid_.GetResultFlags() & (grid::RF_SHORT_MARKED | grid::RF_SHORT_UNSHOWN);
     const PinFaultResult fault = flags != 0 ? LastPinFault() : PinFaultResult{};
     if (flags != lastShortFlags_ || fault != lastShort_) {
-        events_->Emit(MakeEvent("shorts", {{"kind", fault.kind},
+        events_->Emit(MakeEvent<"shorts">({{"kind", fault.kind},
                                            {"x", static_cast<int>(fault.xLine) - 1},
                                            {"y", static_cast<int>(fault.yLine) - 1},
                                            {"marked", (flags & grid::RF_SHORT_MARKED) != 0},

@@ -36,11 +36,11 @@ public:
     void SetOutputs(StationOutputs* outputs) { outputs_ = outputs; }
 
     void ConfigurationRefused(const std::string& message) override {
-        events_.Emit(MakeEvent("error", {{"message", message}}));
+        events_.Emit(MakeEvent<"error">({{"message", message}}));
         refused_ = true;
     }
     void ConnectionReady(const ControllerDevice& device) override {
-        events_.Emit(MakeEvent("connected", {{"firmware", device.VersionText()},
+        events_.Emit(MakeEvent<"connected">({{"firmware", device.VersionText()},
                                              {"family", device.Family()},
                                              {"variant", device.Variant()},
                                              {"matrixX", device.MatrixX()},
@@ -69,7 +69,9 @@ public:
     void ShowDisconnectedStatus() override {}
     void GreyDeviceMenus() override {}
     void ConnectionStarting() override {}
-    void ShowWarning(const std::string& text) override { events_.Emit(MakeEvent("error", {{"message", text}})); }
+    void ShowWarning(const std::string& text) override {
+        events_.Emit(MakeEvent<"error">({{"message", text}}));
+    }
 
 private:
     StationEvents& events_;
@@ -148,7 +150,7 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     try {
         devices = std::make_unique<StationDevices>(options);
     } catch (const std::exception& e) {
-        events.Emit(MakeEvent("error", {{"message", e.what()}}));
+        events.Emit(MakeEvent<"error">({{"message", e.what()}}));
         return 1;
     }
 
@@ -165,7 +167,7 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     view.SetOutputs(&outputs);
 
     if (station.OpenBridge() != 0) {
-        events.Emit(MakeEvent("error", {{"message", "tester bridge not found"}}));
+        events.Emit(MakeEvent<"error">({{"message", "tester bridge not found"}}));
     }
     HeadlessPresenceView presenceView(events);
     DevicePresence presence(station, presenceView,
@@ -183,7 +185,7 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
             {kMaxTouchVendorId, kMaxTouchProductId}, {bridge::kVendorId, bridge::kProductId}});
     }
     if (const int result = presence.StartUp(*hotplug); result != 0) {
-        events.Emit(MakeEvent("error", {{"message", "touch controller not found"}, {"code", result}}));
+        events.Emit(MakeEvent<"error">({{"message", "touch controller not found"}, {"code", result}}));
         presence.Shutdown();
         linkListener.SetPresence(nullptr);
         return 1;
@@ -208,7 +210,7 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     station.Shutdown();
     const double seconds = elapsed();
     const auto frames = station.Step().Frames();
-    events.Emit(MakeEvent("summary", {{"frames", frames},
+    events.Emit(MakeEvent<"summary">({{"frames", frames},
                                       {"seconds", seconds},
                                       {"fps", seconds > 0 ? static_cast<double>(frames) / seconds : 0.0}}));
     std::signal(SIGINT, SIG_DFL);

@@ -13,7 +13,7 @@ class SettingsStoreEvents final : public SettingsStoreListener {
     explicit SettingsStoreEvents(StationEvents& events) : events_(events) {}
 
     void StoreFailed(const SettingsStoreFailure& failure) override {
-        events_.Emit(MakeEvent("error", {{"source", "settings"},
+        events_.Emit(MakeEvent<"error">({{"source", "settings"},
                                          {"path", failure.path},
                                          {"reason", failure.reason},
                                          {"message", failure.Message()}}));

@@ -108,7 +108,7 @@ void RecordLog::WriteRecord(const std::string& verdict, std::uint32_t trigger) {
     store_.WriteDword(kCounterKey, "CounterNum", settings_.CounterNum);
 
     if (written && events_) {
-        events_->Emit(MakeEvent("record", {{"path", path ? nlohmann::json(path->string()) : nlohmann::json()},
+        events_->Emit(MakeEvent<"record">({{"path", path ? nlohmann::json(path->string()) : nlohmann::json()},
                                            {"counter", recorded},
                                            {"verdict", verdict},
                                            {"scanner", texts_.scannerCode},
@@ -129,7 +129,7 @@ std::optional<std::filesystem::path> RecordLog::RecordPath(const LocalTime& time
 void RecordLog::ReportFailure(const std::filesystem::path& path, const std::error_code& error) const {
     if (!events_) return;
     const std::string reason = error.message();
-    events_->Emit(MakeEvent("error", {{"source", "record"},
+    events_->Emit(MakeEvent<"error">({{"source", "record"},
                                       {"path", path.string()},
                                       {"reason", reason},
                                       {"message", "测试记录无法写入：" + path.string() + "\n" + reason}}));

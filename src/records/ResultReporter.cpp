@@ -87,13 +87,13 @@ void ResultReporter::WriteOutput(std::uint8_t value) {
     }
     if (lastOutput_ == value) return;
     lastOutput_ = value;
-    if (events_) events_->Emit(MakeEvent("output", {{"value", value}}));
+    if (events_) events_->Emit(MakeEvent<"output">({{"value", value}}));
 }
 
 void ResultReporter::BeginPlacement(std::int32_t placementValue) {
     productPresent_ = true;
     placementSettled_ = false;
-    if (events_) events_->Emit(MakeEvent("placement", {{"present", true}, {"value", placementValue}}));
+    if (events_) events_->Emit(MakeEvent<"placement">({{"present", true}, {"value", placementValue}}));
 }
 
 void ResultReporter::EndPlacement(std::int32_t placementValue, std::int32_t connectType) {
@@ -102,8 +102,8 @@ void ResultReporter::EndPlacement(std::int32_t placementValue, std::int32_t conn
         qCWarning(lcFrameTrace) << "product removed before its verdict was stable: no placement record";
     }
     if (events_) {
-        events_->Emit(MakeEvent(
-            "placement", {{"present", false}, {"value", placementValue}, {"settled", placementSettled_}}));
+        events_->Emit(MakeEvent<"placement">(
+            {{"present", false}, {"value", placementValue}, {"settled", placementSettled_}}));
     }
 }
 

@@ -1,6 +1,9 @@
 // The headless station as a production line drives it: a process, its JSON lines, its exit.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +17,23 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "acquisition/StationEventCatalogue.h"
 
 namespace {
+
+// Every line the station writes is an event of the catalogue with fields of that event, so
+// docs/headless.md (held equal to the catalogue) describes everything a run writes.
+void ExpectCatalogued(const nlohmann::json& event) {
+    const std::string name = event.value("event", "");
+    if (zx::FindCataloguedEvent(name) == nullptr) {
+        ADD_FAILURE() << "uncatalogued event: " << event.dump();
+        return;
+    }
+    for (const auto& [field, value] : event.items()) {
+        if (field != "event" && !zx::IsCataloguedField(name, field))
+            ADD_FAILURE() << "uncatalogued field " << field << ": " << event.dump();
+    }
+}
 
 struct Outcome {
     int exitCode = -1;
@@ -36,7 +51,9 @@ Outcome Finish(QProcess& process, int timeoutMs = 120000) {
     }
     if (process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        if (!line.isEmpty()) run.events.push_back(nlohmann::json::parse(line.toStdString()));
+        if (line.isEmpty()) continue;
+        run.events.push_back(nlohmann::json::parse(line.toStdString()));
+        ExpectCatalogued(run.events.back());
     }
     return run;
 }
