@@ -3,6 +3,7 @@
 // the sizes of the buffers their texts are read into. A stored text longer than its buffer
 // fails to read: the station uses its default, and the store keeps the text.
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -24,6 +25,11 @@ inline constexpr std::string_view kProductModelKey =
     "Software\\Zentrx2\\ScannerSetting\\FileRecoder\\Attribute\\ProductModel";
 inline constexpr std::string_view kAdditionalInfoKey =
     "Software\\Zentrx2\\ScannerSetting\\FileRecoder\\Attribute\\AdditionalInfo";
+
+// Every key above: what a list of settings from elsewhere (a simulation's scenario) may name.
+inline constexpr std::array<std::string_view, 10> kStationSettingsKeys{
+    kScreenThresholdKey, kOutPutSettingKey, kDiffModeKey, kScannerConnectKey, kScannerTriggerKey,
+    kFileRecoderKey,     kAttributeKey,     kCounterKey,  kProductModelKey,   kAdditionalInfoKey};
 
 // Bytes of GBK text (a Chinese character takes 2); FitsGbkBuffer checks a text against them.
 inline constexpr std::size_t kTriggerStringBufferSize = 255;

@@ -200,6 +200,22 @@ TEST(Headless, BadScenarioFileIsAClearError) {
     EXPECT_NE(run.events[0]["message"].get<std::string>().find("nonexistent.json"), std::string::npos);
 }
 
+TEST(Headless, ABadScenarioValueIsNamedInTheErrorEventAndTheRunFails) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("scenario.json"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(R"({"controller": {"matrixX": 4294967328}})");
+    out.close();
+    const Outcome run =
+        RunHeadless({"--headless", "--simulate=" + file, "--sim-dir=" + folder.path(), "--seconds", "20"});
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.events.size(), 1u);
+    EXPECT_EQ(run.events[0]["event"], "error");
+    EXPECT_EQ(run.events[0]["message"],
+              "scenario " + file.toStdString() + ": controller.matrixX must be an integer from 0 to 255");
+}
+
 // A scenario that can be read only once: from standard input or a named pipe, as a process
 // substitution gives it. The run reads it once and goes on with what it read.
 enum class OneShotSource { StandardInput, NamedPipe };

@@ -255,6 +255,18 @@ TEST(SettingsStoreWindowTest, AFailingStoreShowsInTheStatusBarUntilItWorksAgain)
     EXPECT_EQ(paneColour(), QColor(128, 128, 128));
 }
 
+TEST(DisconnectedWindowTest, ABadScenarioValueIsNamedInTheErrorMessage) {
+    SimulatedWindow w(FastScenario({{"hotplug", {{"a", 1}}}}));
+    w.window->show();
+    QApplication::processEvents();
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_EQ(w.messages.shown[0].icon, OperatorMessage::Icon::Error);
+    EXPECT_TRUE(w.messages.shown[0].text.endsWith(
+        QStringLiteral("scenario.json: hotplug must be an array of objects")))
+        << qPrintable(w.messages.shown[0].text);
+    EXPECT_EQ(w.window->GetStation(), nullptr);
+}
+
 TEST(RefusedConfigurationTest, OperatorIsToldAndTheWindowCloses) {
     SimulatedWindow w(FastScenario({{"controller", {{"touch", {{"xSize", 40}}}}}}));
     w.window->show();

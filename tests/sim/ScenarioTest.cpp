@@ -51,6 +51,129 @@ TEST(Scenario, RefusesWhatItCannotMean) {
     EXPECT_THROW(LoadScenario("/nonexistent/scenario.json"), std::runtime_error);
 }
 
+// A scenario that is refused, and what its error says: the key at fault and what it must be.
+struct RefusedCase {
+    const char* name;
+    const char* text;
+    const char* message;
+};
+
+class RefusedScenario : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedScenario, NamesTheKeyAndWhatItMustBe) {
+    try {
+        ParseScenario(nlohmann::json::parse(GetParam().text));
+        FAIL() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RefusedScenario,
+    ::testing::Values(
+        RefusedCase{"NotAnObject", R"([1, 2])", "a scenario must be an object"},
+        RefusedCase{"MisspeltKey", R"({"panle": {}})", "panle is not a scenario key"},
+        RefusedCase{"MisspeltNestedKey", R"({"controller": {"touch": {"xsize": 3}}})",
+                    "controller.touch.xsize is not a scenario key"},
+        RefusedCase{"NameNotAText", R"({"name": 5})", "name must be a text"},
+        RefusedCase{"SectionNotAnObject", R"({"controller": 3})", "controller must be an object"},
+        RefusedCase{"MatrixSizeBeyondThirtyTwoBits", R"({"controller": {"matrixX": 4294967328}})",
+                    "controller.matrixX must be an integer from 0 to 255"},
+        RefusedCase{"MatrixSizeBeyondAByte", R"({"controller": {"matrixY": 256}})",
+                    "controller.matrixY must be an integer from 0 to 255"},
+        RefusedCase{"AreaOriginNegative", R"({"controller": {"keys": {"xOrigin": -1}}})",
+                    "controller.keys.xOrigin must be an integer from 0 to 255"},
+        RefusedCase{"AreaLimitBeyondSixteenBits", R"({"controller": {"touch": {"upper": 65536}}})",
+                    "controller.touch.upper must be an integer from 0 to 65535"},
+        RefusedCase{"FlagAsNumber", R"({"controller": {"corruptCrc": 1}})",
+                    "controller.corruptCrc must be true or false"},
+        RefusedCase{"BaselineThatOverflowsWithNoise", R"({"panel": {"baseline": 2147483647}})",
+                    "panel.baseline must be an integer from 0 to 65535"},
+        RefusedCase{"NoiseAsText", R"({"panel": {"noise": "80"}})",
+                    "panel.noise must be an integer from 0 to 65535"},
+        RefusedCase{"NoiseWithAFraction", R"({"panel": {"noise": 80.5}})",
+                    "panel.noise must be an integer from 0 to 65535"},
+        RefusedCase{"NoiseNegative", R"({"panel": {"noise": -1}})",
+                    "panel.noise must be an integer from 0 to 65535"},
+        RefusedCase{"SeedNegative", R"({"panel": {"seed": -1}})",
+                    "panel.seed must be an integer from 0 to 4294967295"},
+        RefusedCase{"PlacementCycleThatOverflows",
+                    R"({"panel": {"placement": {"presentMs": 2147483647, "absentMs": 2147483647}}})",
+                    "panel.placement.presentMs must be an integer from 0 to 86400000"},
+        RefusedCase{"DefectsNotAnArray", R"({"panel": {"defects": {"x": 1}}})",
+                    "panel.defects must be an array of objects"},
+        RefusedCase{"DefectNotAnObject", R"({"panel": {"defects": [3]}})",
+                    "panel.defects[0] must be an object"},
+        RefusedCase{"DefectOutsideTheStream", R"({"panel": {"defects": [{"y": 1}, {"x": 32}]}})",
+                    "panel.defects[1].x must be an integer from 0 to 31"},
+        RefusedCase{"DefectOfUnknownKind", R"({"panel": {"defects": [{"kind": "warm"}]}})",
+                    R"(panel.defects[0].kind must be one of "low", "high", "zero")"},
+        RefusedCase{"ShortOfUnknownKind", R"({"short": {"kind": 4}})",
+                    "short.kind must be an integer from 1 to 3"},
+        RefusedCase{"ShortedLineBeyondAByte", R"({"short": {"x": 255}})",
+                    "short.x must be an integer from -1 to 254"},
+        RefusedCase{"ReportIntervalNegative", R"({"timing": {"reportIntervalUs": -5}})",
+                    "timing.reportIntervalUs must be an integer from 0 to 1000000"},
+        RefusedCase{"BridgePresentAsText", R"({"bridge": {"present": "yes"}})",
+                    "bridge.present must be true or false"},
+        RefusedCase{"HotplugAsAnObject", R"({"hotplug": {"a": 1}})", "hotplug must be an array of objects"},
+        RefusedCase{"HotplugStepWithAnUnknownKey", R"({"hotplug": [{"a": 1}]})",
+                    "hotplug[0].a is not a scenario key"},
+        RefusedCase{"HotplugTimeNegative", R"({"hotplug": [{"atMs": -1}]})",
+                    "hotplug[0].atMs must be an integer from 0 to 86400000"},
+        RefusedCase{"HotplugOfAnUnknownDevice", R"({"hotplug": [{"device": "printer"}]})",
+                    R"(hotplug[0].device must be one of "controller", "bridge")"},
+        RefusedCase{"SettingsAsAnArray", R"({"settings": [1, 2]})", "settings must be an object"},
+        RefusedCase{"SettingsOfAnUnknownKey", R"({"settings": {"OutputSetting": {"Trigger": 1}}})",
+                    "settings.OutputSetting is not a key of the station settings"},
+        RefusedCase{"SettingsKeyNotAnObject", R"({"settings": {"OutPutSetting": 1}})",
+                    "settings.OutPutSetting must be an object"},
+        RefusedCase{
+            "SettingNestedDeeper", R"({"settings": {"OutPutSetting": {"Trigger": {"a": 1}}}})",
+            "settings.OutPutSetting.Trigger must be an integer from -2147483648 to 2147483647 or a text"},
+        RefusedCase{
+            "SettingBeyondThirtyTwoBits", R"({"settings": {"OutPutSetting": {"Trigger": 4294967296}}})",
+            "settings.OutPutSetting.Trigger must be an integer from -2147483648 to 2147483647 or a text"},
+        RefusedCase{"SettingAsABoolean", R"({"settings": {"DiffMode": {"Enable": true}}})",
+                    "settings.DiffMode.Enable must be an integer from -2147483648 to 2147483647 or a text"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& row) { return std::string(row.param.name); });
+
+TEST(Scenario, TakesEveryValueAtTheEndsOfItsRange) {
+    const Scenario s = ParseScenario(nlohmann::json::parse(R"({
+        "controller": {"family": 255, "matrixX": 0, "touch": {"xSize": 255, "upper": 65535, "lower": 0}},
+        "panel": {"baseline": 65535, "noise": 65535, "emptyLevel": 0, "seed": 4294967295,
+                  "placement": {"presentMs": 86400000, "absentMs": 86400000},
+                  "defects": [{"x": 31, "y": 51, "value": 65535, "firstMs": 86400000}]},
+        "short": {"kind": 1, "x": 254, "y": -1},
+        "timing": {"reportIntervalUs": 1000000},
+        "hotplug": [{"atMs": 86400000, "device": "bridge", "plugged": true}],
+        "settings": {"ScannerSetting/Connect": {"Type": 2147483647, "Name": "x"},
+                     "ScannerSetting\\FileRecoder\\Attribute\\Counter": {"CounterNum": -2147483648}}
+    })"));
+    EXPECT_EQ(s.identity.family, 255);
+    EXPECT_EQ(s.seed, 4294967295u);
+    EXPECT_EQ(s.presentMs, 86400000);
+    EXPECT_EQ(s.shortedLine->x, 254);
+    ASSERT_EQ(s.hotplug.size(), 1u);
+    EXPECT_TRUE(s.hotplug[0].plugged);
+
+    // The panel of the extremes reads within 16 bits, with no overflow on the way.
+    ScenarioPanel panel(s);
+    const StreamFrame frame = panel.Frame(ScenarioPanel::Clock::now() + std::chrono::hours(1));
+    EXPECT_EQ(frame[31 * 52 + 51], 65535);
+}
+
+TEST(Scenario, EveryShippedScenarioIsAccepted) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZX_SCENARIO_DIR)) {
+        if (entry.path().extension() != ".json") continue;
+        ++files;
+        EXPECT_NO_THROW(LoadScenario(entry.path())) << entry.path();
+    }
+    EXPECT_GT(files, 0);
+}
+
 // A scenario file in a temporary folder, removed with the test.
 class ScenarioFile : public ::testing::Test {
   protected:

@@ -4,7 +4,10 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "device/controller/FrameStream.h"
+#include "params/StationSettingsKeys.h"
 #include "sim/BoundedJson.h"
+#include "sim/scenario/ScenarioObject.h"
 
 namespace zx::sim {
 
@@ -12,116 +15,132 @@ namespace {
 
 using nlohmann::json;
 
-template <typename T>
-void Read(const json& object, const char* key, T& value) {
-    if (object.contains(key)) value = object.at(key).get<T>();
-}
+constexpr std::int64_t kMaxReading = 0xFFFF;       // a node reading is 16 bits
+constexpr std::int64_t kMaxMs = 24 * 3600 * 1000;  // times within a run: up to a day
+constexpr std::int64_t kMaxReportIntervalUs = 1000 * 1000;
+constexpr std::int64_t kMaxLine = 254;             // reported as line + 1 in a byte
+constexpr std::int64_t kMinDword = -2147483648LL;  // settings integers are 32-bit values
+constexpr std::int64_t kMaxDword = 2147483647;
 
-HotplugStep ReadHotplugStep(const json& object) {
-    HotplugStep step;
-    Read(object, "atMs", step.atMs);
-    Read(object, "plugged", step.plugged);
-    std::string device = "controller";
-    Read(object, "device", device);
-    if (device == "controller") {
-        step.device = HotplugStep::Device::Controller;
-    } else if (device == "bridge") {
-        step.device = HotplugStep::Device::Bridge;
-    } else {
-        throw std::runtime_error("unknown hotplug device \"" + device + "\" (controller or bridge)");
-    }
-    if (step.atMs < 0) throw std::runtime_error("hotplug atMs cannot be negative");
-    return step;
-}
-
-ScenarioArea ReadArea(const json& object, ScenarioArea area) {
-    Read(object, "enable", area.enable);
-    Read(object, "xOrigin", area.xOrigin);
-    Read(object, "yOrigin", area.yOrigin);
-    Read(object, "xSize", area.xSize);
-    Read(object, "ySize", area.ySize);
-    Read(object, "gain", area.gain);
-    Read(object, "upper", area.upper);
-    Read(object, "lower", area.lower);
+ScenarioArea ReadArea(ScenarioObject object, ScenarioArea area) {
+    object.Boolean("enable", area.enable);
+    object.Integer("xOrigin", 0, 255, area.xOrigin);
+    object.Integer("yOrigin", 0, 255, area.yOrigin);
+    object.Integer("xSize", 0, 255, area.xSize);
+    object.Integer("ySize", 0, 255, area.ySize);
+    object.Integer("gain", 0, 255, area.gain);
+    object.Integer("upper", 0, kMaxReading, area.upper);
+    object.Integer("lower", 0, kMaxReading, area.lower);
+    object.RefuseUnknownKeys();
     return area;
 }
 
-NodeDefect ReadDefect(const json& object) {
+void ReadController(ScenarioObject c, Scenario& s) {
+    c.Byte("family", s.identity.family);
+    c.Byte("variant", s.identity.variant);
+    c.Byte("version", s.identity.version);
+    c.Byte("build", s.identity.build);
+    c.Byte("matrixX", s.identity.matrixX);
+    c.Byte("matrixY", s.identity.matrixY);
+    if (auto touch = c.Object("touch")) s.touch = ReadArea(*touch, s.touch);
+    if (auto keys = c.Object("keys")) s.keys = ReadArea(*keys, s.keys);
+    c.Boolean("corruptCrc", s.corruptCrc);
+    c.RefuseUnknownKeys();
+}
+
+NodeDefect ReadDefect(ScenarioObject object) {
     NodeDefect defect;
-    Read(object, "x", defect.x);
-    Read(object, "y", defect.y);
-    Read(object, "value", defect.value);
-    Read(object, "firstMs", defect.firstMs);
-    if (defect.firstMs < 0) throw std::runtime_error("defect firstMs cannot be negative");
-    const std::string kind = object.value("kind", "low");
-    if (kind == "low") {
-        defect.kind = NodeDefect::Kind::Low;
-    } else if (kind == "high") {
-        defect.kind = NodeDefect::Kind::High;
-    } else if (kind == "zero") {
-        defect.kind = NodeDefect::Kind::Zero;
-    } else {
-        throw std::runtime_error("unknown defect kind \"" + kind + "\" (low, high or zero)");
-    }
+    object.Integer("x", 0, kStreamXLines - 1, defect.x);
+    object.Integer("y", 0, kStreamYLines - 1, defect.y);
+    object.Integer("value", 0, kMaxReading, defect.value);
+    object.Integer("firstMs", 0, kMaxMs, defect.firstMs);
+    int kind = 0;
+    object.Choice("kind", {"low", "high", "zero"}, kind);
+    defect.kind = static_cast<NodeDefect::Kind>(kind);
+    object.RefuseUnknownKeys();
     return defect;
 }
 
-std::uint8_t Byte(const json& object, const char* key, std::uint8_t fallback) {
-    const int value = object.value(key, static_cast<int>(fallback));
-    if (value < 0 || value > 255) throw std::runtime_error(std::string(key) + " must be 0 to 255");
-    return static_cast<std::uint8_t>(value);
+void ReadPanel(ScenarioObject p, Scenario& s) {
+    p.Integer("baseline", 0, kMaxReading, s.baseline);
+    p.Integer("noise", 0, kMaxReading, s.noise);
+    p.Integer("emptyLevel", 0, kMaxReading, s.emptyLevel);
+    p.Integer("seed", 0, 0xFFFFFFFFLL, s.seed);
+    if (auto placement = p.Object("placement")) {
+        placement->Integer("presentMs", 0, kMaxMs, s.presentMs);
+        placement->Integer("absentMs", 0, kMaxMs, s.absentMs);
+        placement->RefuseUnknownKeys();
+    }
+    for (ScenarioObject& defect : p.ArrayOfObjects("defects")) s.defects.push_back(ReadDefect(defect));
+    p.RefuseUnknownKeys();
+}
+
+ShortedLine ReadShortedLine(ScenarioObject object) {
+    ShortedLine line;
+    object.Integer("kind", 1, 3, line.kind);
+    object.Integer("x", -1, kMaxLine, line.x);
+    object.Integer("y", -1, kMaxLine, line.y);
+    object.RefuseUnknownKeys();
+    return line;
+}
+
+HotplugStep ReadHotplugStep(ScenarioObject object) {
+    HotplugStep step;
+    object.Integer("atMs", 0, kMaxMs, step.atMs);
+    object.Boolean("plugged", step.plugged);
+    int device = 0;
+    object.Choice("device", {"controller", "bridge"}, device);
+    step.device = static_cast<HotplugStep::Device>(device);
+    object.RefuseUnknownKeys();
+    return step;
+}
+
+// "OutPutSetting" or "ScannerSetting/Connect": a key of the station settings below the
+// station's root, with "\\" or "/" between its parts.
+bool IsStationSettingsKey(const std::string& key) {
+    std::string path = "Software\\Zentrx2\\" + key;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return std::find(kStationSettingsKeys.begin(), kStationSettingsKeys.end(), path) !=
+           kStationSettingsKeys.end();
+}
+
+// Checked here, written to the store as they are: each key an object of values, each value a
+// 32-bit integer or a text.
+json ReadSettings(ScenarioObject settings) {
+    const json& entries = settings.Entries();
+    for (const auto& [key, values] : entries.items()) {
+        if (!IsStationSettingsKey(key)) {
+            throw std::runtime_error(settings.PathOf(key) + " is not a key of the station settings");
+        }
+        ScenarioObject named(values, settings.PathOf(key));
+        for (const auto& item : named.Entries().items())
+            named.IntegerOrText(item.key(), kMinDword, kMaxDword);
+    }
+    return entries;
 }
 
 }  // namespace
 
 Scenario ParseScenario(const json& document) {
-    if (!document.is_object()) throw std::runtime_error("a scenario is a JSON object");
     Scenario s;
-    Read(document, "name", s.name);
-    if (document.contains("controller")) {
-        const json& c = document.at("controller");
-        s.identity.family = Byte(c, "family", s.identity.family);
-        s.identity.variant = Byte(c, "variant", s.identity.variant);
-        s.identity.version = Byte(c, "version", s.identity.version);
-        s.identity.build = Byte(c, "build", s.identity.build);
-        s.identity.matrixX = Byte(c, "matrixX", s.identity.matrixX);
-        s.identity.matrixY = Byte(c, "matrixY", s.identity.matrixY);
-        if (c.contains("touch")) s.touch = ReadArea(c.at("touch"), s.touch);
-        if (c.contains("keys")) s.keys = ReadArea(c.at("keys"), s.keys);
-        Read(c, "corruptCrc", s.corruptCrc);
+    ScenarioObject top(document, "");
+    top.Text("name", s.name);
+    if (auto controller = top.Object("controller")) ReadController(*controller, s);
+    if (auto panel = top.Object("panel")) ReadPanel(*panel, s);
+    if (auto line = top.Object("short")) s.shortedLine = ReadShortedLine(*line);
+    if (auto timing = top.Object("timing")) {
+        timing->Integer("reportIntervalUs", 0, kMaxReportIntervalUs, s.reportIntervalUs);
+        timing->RefuseUnknownKeys();
     }
-    if (document.contains("panel")) {
-        const json& p = document.at("panel");
-        Read(p, "baseline", s.baseline);
-        Read(p, "noise", s.noise);
-        Read(p, "emptyLevel", s.emptyLevel);
-        Read(p, "seed", s.seed);
-        if (p.contains("placement")) {
-            Read(p.at("placement"), "presentMs", s.presentMs);
-            Read(p.at("placement"), "absentMs", s.absentMs);
-        }
-        if (p.contains("defects")) {
-            for (const json& d : p.at("defects")) s.defects.push_back(ReadDefect(d));
-        }
+    if (auto bridge = top.Object("bridge")) {
+        bridge->Boolean("present", s.bridgePresent);
+        bridge->RefuseUnknownKeys();
     }
-    if (document.contains("short")) {
-        ShortedLine line;
-        Read(document.at("short"), "kind", line.kind);
-        Read(document.at("short"), "x", line.x);
-        Read(document.at("short"), "y", line.y);
-        s.shortedLine = line;
-    }
-    if (document.contains("timing")) Read(document.at("timing"), "reportIntervalUs", s.reportIntervalUs);
-    if (document.contains("bridge")) Read(document.at("bridge"), "present", s.bridgePresent);
-    if (document.contains("settings")) s.settings = document.at("settings");
-    if (document.contains("hotplug")) {
-        for (const json& h : document.at("hotplug")) s.hotplug.push_back(ReadHotplugStep(h));
-        std::stable_sort(s.hotplug.begin(), s.hotplug.end(),
-                         [](const HotplugStep& a, const HotplugStep& b) { return a.atMs < b.atMs; });
-    }
-    if (s.noise < 0 || s.presentMs < 0 || s.absentMs < 0 || s.reportIntervalUs < 0) {
-        throw std::runtime_error("noise, presentMs, absentMs and reportIntervalUs cannot be negative");
-    }
+    if (auto settings = top.Object("settings")) s.settings = ReadSettings(*settings);
+    for (ScenarioObject& step : top.ArrayOfObjects("hotplug")) s.hotplug.push_back(ReadHotplugStep(step));
+    std::stable_sort(s.hotplug.begin(), s.hotplug.end(),
+                     [](const HotplugStep& a, const HotplugStep& b) { return a.atMs < b.atMs; });
+    top.RefuseUnknownKeys();
     return s;
 }
 
