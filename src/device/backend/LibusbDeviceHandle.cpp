@@ -10,8 +10,12 @@ namespace zx {
 
 namespace {
 
-// Set while this thread runs libusb's event handling, where synchronous transfers deadlock.
-thread_local bool tl_handlingEvents = false;
+// Set while this thread runs the IN handler. libusb runs completions on whichever thread is
+// handling its events: the receive loop, or a thread waiting in its own synchronous transfer
+// (libusb lets such a thread handle the events itself when no other thread does). There a
+// synchronous transfer is refused (LIBUSB_ERROR_BUSY), so the handler's reports go out
+// asynchronously.
+thread_local bool tl_inHandler = false;
 
 constexpr auto kCancelWait = std::chrono::milliseconds(1000);
 
@@ -92,7 +96,7 @@ int LibusbDeviceHandle::interruptOut(std::uint8_t endpoint, std::span<const std:
                                      unsigned timeoutMs) {
     transferred = 0;
     if (closed_) return LIBUSB_ERROR_NO_DEVICE;
-    if (tl_handlingEvents) {
+    if (tl_inHandler) {
         const int rc = submitOutAsync(endpoint, data);
         if (rc == 0) transferred = static_cast<int>(data.size());
         return rc;
@@ -151,16 +155,16 @@ void LibusbDeviceHandle::InCallback(libusb_transfer* transfer) {
     self->inFlight_ = false;
     const auto length = static_cast<std::size_t>(std::max(transfer->actual_length, 0));
     const std::span<const std::uint8_t> data(self->inBuffer_.data(), std::min(length, self->inBuffer_.size()));
-    if (self->handler_) self->handler_(ToStatus(transfer->status), data);
+    if (!self->handler_) return;
+    tl_inHandler = true;
+    self->handler_(ToStatus(transfer->status), data);
+    tl_inHandler = false;
 }
 
 int LibusbDeviceHandle::handleEvents(std::chrono::milliseconds timeout) {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
     timeval tv{static_cast<time_t>(micros / 1000000), static_cast<suseconds_t>(micros % 1000000)};
-    tl_handlingEvents = true;
-    const int rc = libusb_handle_events_timeout_completed(context_, &tv, nullptr);
-    tl_handlingEvents = false;
-    return rc;
+    return libusb_handle_events_timeout_completed(context_, &tv, nullptr);
 }
 
 void LibusbDeviceHandle::close() {

@@ -2,9 +2,9 @@
 // One libusb device handle with the link's single asynchronous interrupt IN transfer.
 //
 // libusb forbids synchronous transfers inside a transfer callback, yet the receive handler
-// sends the end-of-stream command from there; such an OUT report is submitted asynchronously
-// (fire and forget), which is what the caller asks for anyway since it never waits for an
-// answer.
+// sends the end-of-stream command from there, on whichever thread libusb runs it; such an OUT
+// report is submitted asynchronously (fire and forget), which is what the caller asks for
+// anyway since it never waits for an answer.
 
 #include <atomic>
 #include <mutex>

@@ -38,7 +38,8 @@ using UsbDeviceDescriptor = std::array<std::uint8_t, 18>;
 
 class UsbDeviceHandle {
 public:
-    // Runs on the event-handling thread for every completed IN transfer.
+    // Runs for every completed IN transfer on whichever thread handles the events: the one in
+    // handleEvents, or one waiting in a synchronous interruptOut. It may call interruptOut.
     using InHandler = std::function<void(UsbTransferStatus, std::span<const std::uint8_t>)>;
 
     virtual ~UsbDeviceHandle() = default;
@@ -47,7 +48,7 @@ public:
     virtual int claimInterface(int interfaceNumber) = 0;
     // ASCII string descriptor; returns the length or a negative error.
     virtual int stringDescriptorAscii(std::uint8_t index, std::string& out) = 0;
-    // Synchronous interrupt OUT transfer.
+    // Synchronous interrupt OUT transfer; from inside the IN handler it is sent without waiting.
     virtual int interruptOut(std::uint8_t endpoint, std::span<const std::uint8_t> data, int& transferred,
                              unsigned timeoutMs) = 0;
     // Allocates and submits the one asynchronous interrupt IN transfer (no time-out).

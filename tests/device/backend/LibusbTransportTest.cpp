@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "UsbfsEmulator.h"
 #include "device/backend/LibusbBackend.h"
 #include "device/controller/UsbTransport.h"
@@ -21,13 +24,17 @@ public:
     std::atomic<int> errors{0};
 };
 
-class LibusbTransportTest : public ::testing::Test {
+class EmulatedController : public ::testing::Test {
 protected:
-    LibusbTransportTest() { controller->setReportInterval(0us); }
+    EmulatedController() { controller->setReportInterval(0us); }
 
     std::shared_ptr<sim::VirtualController> controller = std::make_shared<sim::VirtualController>();
     test::UsbfsEmulator emulator{controller};  // before libusb is first used
     LibusbBackend backend;
+};
+
+class LibusbTransportTest : public EmulatedController {
+protected:
     CountingListener listener;
     UsbTransport transport{backend, &listener};
 };
@@ -68,6 +75,43 @@ TEST_F(LibusbTransportTest, StreamsOneWholeFrame) {
     EXPECT_EQ(listener.packets, 56);
     EXPECT_EQ(emulator.outReports(), 2);  // start, and the end-of-stream sent from the callback
     EXPECT_EQ(listener.errors, 0);
+}
+
+// libusb runs a completion on whichever thread handles its events; with no receive loop, that
+// is a thread waiting in its own synchronous transfer. The IN handler then runs inside that
+// transfer, and the report it sends (the end of the frame stream) must still go out.
+TEST_F(EmulatedController, InHandlerSendsWhileRunningInsideAnotherThreadsTransfer) {
+    const std::shared_ptr<UsbDeviceHandle> handle = backend.open(0x03EB, 0x212C);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(handle->claimInterface(1), 0);
+    UsbDeviceHandle* raw = handle.get();  // the handler lives in the handle: no owning capture
+    std::vector<std::thread::id> handlerThreads;
+    std::vector<int> endResults;
+    bool endAnswered = false;
+    auto handler = [&, raw](UsbTransferStatus status, std::span<const std::uint8_t> report) {
+        if (status != UsbTransferStatus::Completed) return;
+        handlerThreads.push_back(std::this_thread::get_id());
+        if (report[0] == 0x01 && report[1] == 0xE1) {
+            const std::array<std::uint8_t, 64> endStream{0x01, 0xE2};
+            int sent = 0;
+            endResults.push_back(raw->interruptOut(sim::kControllerOutEndpoint, endStream, sent, 200));
+        }
+        if (report[0] == 0x01 && report[1] == 0xE2) endAnswered = true;
+        raw->resubmitInterruptIn();
+    };
+    ASSERT_EQ(handle->submitInterruptIn(sim::kControllerInEndpoint, 64, handler), 0);
+
+    const std::array<std::uint8_t, 64> startStream{0x01, 0xE1};
+    int sent = 0;
+    ASSERT_EQ(handle->interruptOut(sim::kControllerOutEndpoint, startStream, sent, 1000), 0);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!endAnswered && std::chrono::steady_clock::now() < end) handle->handleEvents(50ms);
+
+    ASSERT_FALSE(handlerThreads.empty());
+    EXPECT_EQ(handlerThreads.front(), std::this_thread::get_id());  // ran inside interruptOut
+    EXPECT_EQ(endResults, std::vector<int>{0});
+    EXPECT_EQ(emulator.outReports(), 2);
+    EXPECT_TRUE(endAnswered);
 }
 
 TEST_F(LibusbTransportTest, UnplugIsALinkError) {
