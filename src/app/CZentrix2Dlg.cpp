@@ -21,6 +21,8 @@
 #include "device/controller/ControllerUsbIds.h"
 #include "records/FrameCapture.h"
 #include "sim/backend/SimHotplugSource.h"
+#include "tools/AboutTexts.h"
+#include "tools/CAboutDlg.h"
 #include "tools/UpdateCheckCommand.h"
 #include "tools/UpdateServerSetting.h"
 
@@ -113,6 +115,11 @@ void CZentrix2Dlg::ConnectCommands() {
     on(kDifferenceMode, [this] { ToggleDifferenceMode(); });
     on(kCaptureFrame, [this] { CaptureFrame(); });
     on(kUpdateCheck, [this] { CheckForUpdate(); });
+    on(kAbout, [this] { ShowAbout(); });
+    on(kAboutWindow, [this] {
+        CAboutDlg about(this);  // the bare window: no versions, no history
+        about.exec();
+    });
     connect(grid_, &CColorGridWidget::contextMenuRequested, this, [this](const QPoint& at) {
         if (station_) menus_->GridContext()->popup(at);  // WM_GRID_MENU
     });
@@ -377,6 +384,18 @@ void CZentrix2Dlg::ToggleDifferenceMode() {
     }
     station_->Step().SetDifferenceMode(on);
     grid_->update();
+}
+
+void CZentrix2Dlg::ShowAbout() {
+    // Only with a linked controller: the window shows its firmware version.
+    if (!station_ || !connected_) return;
+    const std::shared_ptr<ControllerDevice> device = station_->Transport().Device();
+    if (!device || !device->Loaded()) return;
+    auto* about = new CAboutDlg(this);  // modeless; each use opens another one
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->Fill(QString::fromStdString(FirmwareVersionText(device->VersionByte(), device->Build())),
+                QString::fromStdString(ProgramVersionText(kProgramVersion)));
+    about->show();
 }
 
 void CZentrix2Dlg::CheckForUpdate() {

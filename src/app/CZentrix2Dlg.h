@@ -84,6 +84,7 @@ private:
     void ToggleDifferenceMode();
     void CaptureFrame();
     void CheckForUpdate();
+    void ShowAbout();
     void ShowMessage(OperatorMessage::Icon icon, const QString& text);
 
     StartupOptions options_;

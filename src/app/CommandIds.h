@@ -3,7 +3,9 @@
 
 namespace zx::command {
 
+inline constexpr int kAboutWindow = 16;         // "关于 Zentrix2(&A)...", the window menu's About entry
 inline constexpr int kStyleColour = 32790;      // "彩色"; 32791 "单色", 32792 "文本", 32793 "背景"
+inline constexpr int kAbout = 32794;           // "关于（&A）"
 inline constexpr int kUpdateCheck = 32808;     // "软件升级(P)"
 inline constexpr int kCaptureFrame = 32812;     // "抓取当前帧数据"
 inline constexpr int kNumberFromOne = 32839;    // "序号起始从1开始"

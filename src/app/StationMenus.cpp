@@ -26,6 +26,9 @@ StationMenus::StationMenus(QWidget* owner)
 
     help_->setObjectName(QStringLiteral("menuHelp"));
     Add(help_, command::kUpdateCheck, "软件升级(P)", false);
+    help_->addSeparator();
+    Add(help_, command::kAbout, "关于（&A）", false);
+    Add(help_, command::kAboutWindow, "关于 Zentrix2(&A)...", false);
     bar_->addMenu(help_);
 
     context_->setObjectName(QStringLiteral("130"));

@@ -4,6 +4,9 @@
 //
 // The lamp entries ("指示灯" → "使能" / "反转") have no function and no setting behind them, so
 // they are not shown: a check mark there would tell the operator something that is not true.
+//
+// A Linux window has no system menu, so the About entry that menu carries ("关于 Zentrix2(&A)...")
+// is the last item of the help menu.
 
 
 #include <QAction>

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTimer>
 
 #include "../tools/LocalHttpServer.h"
@@ -22,6 +23,8 @@
 #include "app/CStatusBarEx.h"
 #include "app/StationDevices.h"
 #include "app/StationMenus.h"
+#include "tools/AboutTexts.h"
+#include "tools/CAboutDlg.h"
 
 namespace zx {
 namespace {
@@ -59,7 +62,7 @@ TEST(MainWindowMenusTest, EveryCommandCarriesItsIdAndText) {
     const MenuItem items[] = {{32790, "彩色"},         {32791, "单色"},           {32792, "文本"},
                               {32793, "背景"},         {32812, "抓取当前帧数据"}, {32839, "序号起始从1开始"},
                               {32863, "差值模式"},     {32901, "使能"},           {32902, "反转"},
-                              {32808, "软件升级(P)"}};
+                              {32808, "软件升级(P)"},  {32794, "关于（&A）"},     {16, "关于 Zentrix2(&A)..."}};
     for (const MenuItem& item : items) {
         const QAction* action = ActionOf(*w.window, item.id);
         ASSERT_NE(action, nullptr) << item.id;
@@ -342,6 +345,48 @@ TEST_F(ConnectedWindowTest, UpdateCheckAsksTheConfiguredServerAndAcquisitionGoes
     EXPECT_EQ(w.messages.shown[0].icon, OperatorMessage::Icon::Information);
     const auto frames = w.window->GetStation()->Step().Frames();
     EXPECT_TRUE(WaitFor([&] { return w.window->GetStation()->Step().Frames() > frames + 2; }));
+}
+
+TEST_F(ConnectedWindowTest, EachAboutOpensAnotherWindowWithTheVersions) {
+    ActionOf(*w.window, 32794)->trigger();
+    ActionOf(*w.window, 32794)->trigger();
+    const auto abouts = w.window->findChildren<CAboutDlg*>();
+    ASSERT_EQ(abouts.size(), 2);
+    const auto device = w.window->GetStation()->Transport().Device();
+    for (CAboutDlg* about : abouts) {
+        EXPECT_TRUE(about->isVisible());
+        EXPECT_FALSE(about->isModal());
+        EXPECT_EQ(about->windowTitle(), QString::fromUtf8("关于"));
+        EXPECT_EQ(about->FirmwareVersion()->text().toStdString(),
+                  FirmwareVersionText(device->VersionByte(), device->Build()));
+        EXPECT_EQ(about->ProgramVersionField()->text(), QStringLiteral("1.3.0.27"));
+        ASSERT_EQ(about->History()->rowCount(), 38);
+        EXPECT_EQ(about->History()->item(37, 3)->text(), QStringLiteral("Changed file format to .csv"));
+    }
+    abouts[0]->findChild<QAbstractButton*>(QStringLiteral("1"))->click();  // "已阅"
+    EXPECT_TRUE(WaitFor([&] { return w.window->findChildren<CAboutDlg*>().size() == 1; }));
+    EXPECT_TRUE(abouts[1]->isVisible());
+}
+
+TEST(MainWindowAboutTest, NothingOpensWithoutAController) {
+    SimulatedWindow w(FastScenario());  // not shown: no station, no controller
+    ActionOf(*w.window, 32794)->trigger();
+    EXPECT_TRUE(w.window->findChildren<CAboutDlg*>().isEmpty());
+}
+
+TEST(MainWindowAboutTest, WindowMenuEntryShowsTheBareWindow) {
+    SimulatedWindow w(FastScenario());
+    QTimer::singleShot(0, [&] {
+        auto* about = w.window->findChild<CAboutDlg*>();
+        ASSERT_NE(about, nullptr);
+        EXPECT_TRUE(about->isModal());
+        EXPECT_TRUE(about->FirmwareVersion()->text().isEmpty());
+        EXPECT_TRUE(about->ProgramVersionField()->text().isEmpty());
+        EXPECT_EQ(about->History()->rowCount(), 0);
+        about->findChild<QAbstractButton*>(QStringLiteral("1"))->click();
+    });
+    ActionOf(*w.window, 16)->trigger();  // returns when "已阅" closed it
+    EXPECT_TRUE(w.window->findChildren<CAboutDlg*>().isEmpty());
 }
 
 TEST_F(ConnectedWindowTest, CaptureReplacesTheChosenFileAfterYes) {
