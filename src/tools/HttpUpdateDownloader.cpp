@@ -80,6 +80,7 @@ int HttpUpdateDownloader::Attempt(const QUrl& url, const QString& target, bool& 
 
     QEventLoop loop;
     std::optional<int> ended;  // set when the transfer is stopped before it finishes by itself
+    qint64 written = 0;
     const auto stop = [&](int code) {
         if (!ended) ended = code;
         reply->abort();
@@ -103,6 +104,7 @@ int HttpUpdateDownloader::Attempt(const QUrl& url, const QString& target, bool& 
         if (HttpStatus(*reply) != 200) return stop(kDownloadServerRefused);
         const QByteArray bytes = reply->readAll();
         if (file.write(bytes) != bytes.size()) stop(kDownloadFileFailed);
+        written += bytes.size();
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
         if (progress_) progress_(received, total);
@@ -125,7 +127,14 @@ int HttpUpdateDownloader::Attempt(const QUrl& url, const QString& target, bool& 
         code = kDownloadConnectFailed;
     } else {
         const QByteArray rest = reply->readAll();
-        code = file.write(rest) == rest.size() && file.commit() ? kDownloadOk : kDownloadFileFailed;
+        written += rest.size();
+        // A connection closed before the announced length arrived is a broken transfer.
+        // (A compressed answer announces its compressed length, so it is not compared.)
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && !reply->hasRawHeader("Content-Encoding") && length.toLongLong() != written)
+            code = kDownloadConnectFailed;
+        else
+            code = file.write(rest) == rest.size() && file.commit() ? kDownloadOk : kDownloadFileFailed;
     }
     return code;
 }
