@@ -4,7 +4,7 @@
 
 namespace zx {
 
-AcquisitionLoop::AcquisitionLoop(std::function<void()> step) : step_(std::move(step)) {}
+AcquisitionLoop::AcquisitionLoop(Step step) : step_(std::move(step)) {}
 
 AcquisitionLoop::~AcquisitionLoop() {
     Stop();
@@ -61,12 +61,15 @@ void AcquisitionLoop::Body() {
         for (;;) {
             frameBoundary_.reset();
             running_ = true;
+            bool more = true;
             {
                 // Nothing inside a pass may end it: interruption waits for the boundary.
                 boost::this_thread::disable_interruption inPass;
-                step_();
+                more = step_();
             }
+            if (!more) running_ = false;
             frameBoundary_.set();
+            if (!more) return;
             boost::this_thread::interruption_point();
         }
     } catch (const boost::thread_interrupted&) {

@@ -1,8 +1,9 @@
 #pragma once
 // The acquisition thread: pass after pass of the per-frame step, without pause, until it is
-// told to stop. A stop is honoured only at the end of a pass (the frame boundary), never
-// inside one. A thread whose handle a stop dropped still finishes its pass; a new thread waits
-// for it (the acquisition mutex), and the loop's owner joins every such thread on shutdown.
+// told to stop or the step says it ran the last pass. A stop is honoured only at the end of a
+// pass (the frame boundary), never inside one. A thread whose handle a stop dropped still finishes its pass;
+// a new thread waits for it (the acquisition mutex), and the loop's owner joins every such thread on
+// shutdown.
 
 #include <atomic>
 #include <boost/thread/mutex.hpp>
@@ -23,7 +24,11 @@ public:
     static constexpr int kStopFailed = -99;
     static constexpr std::chrono::milliseconds kStopWait{5000};
 
-    explicit AcquisitionLoop(std::function<void()> step);
+    // One pass; false when it was the last one (a frame limit is reached): the thread then ends
+    // at this boundary as after a stop, so no pass follows however late a stop would come.
+    using Step = std::function<bool()>;
+
+    explicit AcquisitionLoop(Step step);
     ~AcquisitionLoop();
     AcquisitionLoop(const AcquisitionLoop&) = delete;
     AcquisitionLoop& operator=(const AcquisitionLoop&) = delete;
@@ -37,13 +42,13 @@ public:
     void JoinAll();
 
     bool HasThread() const;
-    // 1 while the loop runs passes; 0 after a stop.
+    // 1 while the loop runs passes; 0 after a stop or the last pass.
     bool Running() const { return running_; }
 
 private:
     void Body();
 
-    std::function<void()> step_;
+    Step step_;
     mutable std::mutex handleMutex_;
     std::unique_ptr<boost::thread> thread_;
     std::vector<std::unique_ptr<boost::thread>> dropped_;

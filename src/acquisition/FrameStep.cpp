@@ -57,15 +57,17 @@ void FrameStep::MarkShorts(int selfTestResult) {
     grid_.MarkShorts(fault.xLine, fault.yLine, fault.kind);
 }
 
-void FrameStep::Run() {
+bool FrameStep::Run() {
     std::lock_guard frame(frameLock_);
+    // A reconnection starts a new acquisition thread: it must not judge one frame more either.
+    if (FrameLimitReached()) return false;
     const bool difference = differenceMode_;
 
     std::array<std::uint8_t, UsbTransport::kFrameBytes> stream{};
     const int request = RequestFrame(protocol_, kFrameCode, stream);
     if (request != result::kOk) {
         SkipUnreadFrame(request);
-        return;
+        return true;
     }
     NoteFrameRead();
     // The self test is controller traffic only; running it before the grid is locked keeps
@@ -111,6 +113,7 @@ void FrameStep::Run() {
     ++frames_;
     AnnounceChanges(verdict);
     if (reporter_ != nullptr) reporter_->ReportFrame(average);
+    return !FrameLimitReached();
 }
 
 // The zeros a failed request leaves are no reading: judged, they would pass.

@@ -51,16 +51,21 @@ public:
     // Judged frames, and passes whose frame could not be read.
     std::uint64_t Frames() const { return frames_; }
     std::uint64_t UnreadFrames() const { return unreadFrames_; }
+    // At most `limit` frames are judged (0: no limit, the default); a pass after the last one
+    // does nothing. Set before acquisition starts.
+    void SetFrameLimit(std::uint64_t limit) { frameLimit_ = limit; }
 
-    // Runs one whole pass under the frame lock.
-    void Run();
+    // Runs one whole pass under the frame lock; false when the frame limit is reached and no
+    // pass may follow.
+    bool Run();
 
-private:
+  private:
     void BuildMatrix(const std::uint8_t* stream, grid::IntMatrix& matrix, bool difference);
     void MarkShorts(int selfTestResult);
     void AnnounceChanges(const std::string& verdict);
     void SkipUnreadFrame(int requestResult);
     void NoteFrameRead();
+    bool FrameLimitReached() const { return frameLimit_ != 0 && frames_ >= frameLimit_; }
 
     ObjectProtocol& protocol_;
     grid::CColorGrid& grid_;
@@ -78,6 +83,7 @@ private:
     std::atomic<std::int32_t> placementValue_{-1};
     std::atomic<std::uint64_t> frames_{0};
     std::atomic<std::uint64_t> unreadFrames_{0};
+    std::atomic<std::uint64_t> frameLimit_{0};
     bool unreadRun_ = false;  // the last pass's frame could not be read (under frameLock_)
 
     // What was last announced, to announce changes only (under frameLock_).

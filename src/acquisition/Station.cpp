@@ -11,7 +11,7 @@ Station::Station(UsbBackend& usb, std::shared_ptr<HidBackend> hid, CRegEditClass
       protocol_(transport_),
       bridge_(std::move(hid)),
       step_(protocol_, grid_, areas_),
-      acquisition_([this] { step_.Run(); }),
+      acquisition_([this] { return step_.Run(); }),
       startup_(protocol_, grid_, areas_, store_, view, [this] { acquisition_.Start(); }) {}
 
 Station::~Station() { Shutdown(); }

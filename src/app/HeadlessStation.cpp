@@ -162,6 +162,8 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     store.SetListener(&storeEvents);
     Station station(devices->Usb(), devices->Hid(), std::move(store), view, &linkListener);
     station.Step().SetEvents(&events);
+    // The acquisition itself ends after the last frame: a stop from this loop would come a pass late.
+    if (options.frames > 0) station.Step().SetFrameLimit(static_cast<std::uint64_t>(options.frames));
     station.Startup().SetEvents(&events);
     StationOutputs outputs(station, devices->RecordFolder(), &events);
     view.SetOutputs(&outputs);

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 // A step that takes `duration` and records how many steps ever ran at the same time.
 struct TimedStep {
     explicit TimedStep(std::chrono::milliseconds d) : duration(d) {}
-    void operator()() {
+    bool operator()() {
         const int now = ++inside;
         int seen = maxInside.load();
         while (now > seen && !maxInside.compare_exchange_weak(seen, now)) {
@@ -23,6 +23,7 @@ struct TimedStep {
         std::this_thread::sleep_for(duration);
         --inside;
         ++passes;
+        return true;
     }
     std::chrono::milliseconds duration;
     std::atomic<int> inside{0};
@@ -41,7 +42,7 @@ bool WaitPasses(const TimedStep& step, int passes) {
 
 TEST(AcquisitionLoop, StopWaitsForTheFrameBoundaryNotLonger) {
     TimedStep step(150ms);
-    AcquisitionLoop loop([&step] { step(); });
+    AcquisitionLoop loop([&step] { return step(); });
     loop.Start();
     ASSERT_TRUE(WaitPasses(step, 1));
     std::this_thread::sleep_for(20ms);  // now inside a pass
@@ -59,7 +60,7 @@ TEST(AcquisitionLoop, StopWaitsForTheFrameBoundaryNotLonger) {
 
 TEST(AcquisitionLoop, StartAfterStopRunsANewThreadThatWaitsForTheOld) {
     TimedStep step(30ms);
-    AcquisitionLoop loop([&step] { step(); });
+    AcquisitionLoop loop([&step] { return step(); });
     for (int round = 0; round < 5; ++round) {
         loop.Start();
         loop.Start();  // a held thread is not started twice
@@ -70,15 +71,31 @@ TEST(AcquisitionLoop, StartAfterStopRunsANewThreadThatWaitsForTheOld) {
     EXPECT_EQ(step.maxInside, 1);
 }
 
+// A loop told by its step that a pass was the last one: a stop that comes late (the headless
+// run notices its frame count only some milliseconds later) finds no further pass begun.
+TEST(AcquisitionLoop, TheLastPassEndsTheThreadAtItsBoundary) {
+    std::atomic<int> passes{0};
+    AcquisitionLoop loop([&passes] { return ++passes < 3; });
+    loop.Start();
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (passes < 3 || loop.Running()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "the loop did not end after its last pass";
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(loop.Stop(), 0);
+    loop.JoinAll();
+    EXPECT_EQ(passes, 3);
+}
+
 TEST(AcquisitionLoop, StopWithoutAThreadIsHarmless) {
-    AcquisitionLoop loop([] {});
+    AcquisitionLoop loop([] { return true; });
     EXPECT_EQ(loop.Stop(), 0);
     EXPECT_FALSE(loop.HasThread());
 }
 
 TEST(AcquisitionLoop, AStepLongerThanTheBoundGivesATimeout) {
     TimedStep step(AcquisitionLoop::kStopWait + 500ms);
-    AcquisitionLoop loop([&step] { step(); });
+    AcquisitionLoop loop([&step] { return step(); });
     loop.Start();
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(loop.Stop(), AcquisitionLoop::kStopTimeout);

@@ -136,6 +136,25 @@ bool WaitUnreadFrames(Station& station, std::uint64_t frames) {
     return WaitUntil([&] { return station.Step().UnreadFrames() >= frames; });
 }
 
+// A frame limit of 3 judges exactly 3 frames, however late the stop comes: the acquisition
+// ends by itself after the third, and a restart (a reconnection) judges none more.
+TEST(Acquisition, AFrameLimitJudgesExactlyThatManyFrames) {
+    test::SimulatedStation s;
+    s.station.Step().SetFrameLimit(3);
+    ASSERT_EQ(s.station.OpenController(), 0);
+    s.station.Startup().Join();
+    ASSERT_TRUE(WaitFrames(s.station, 3));
+    ASSERT_TRUE(WaitUntil([&] { return !s.station.Acquisition().Running(); }))
+        << "acquisition still runs after the last frame";
+    EXPECT_EQ(s.station.Step().Frames(), 3u);
+
+    EXPECT_EQ(s.station.StopAcquisition(), 0);
+    s.station.StartAcquisition();
+    EXPECT_EQ(s.station.StopAcquisition(), 0);
+    s.station.Acquisition().JoinAll();
+    EXPECT_EQ(s.station.Step().Frames(), 3u);
+}
+
 TEST(Acquisition, UnplugMidStreamLeavesTheLoopRunningWithoutVerdicts) {
     test::SimulatedStation s;
     RunFrames(s, 2);

@@ -191,6 +191,46 @@ TEST(Headless, SettingsStoreThatCannotBeUsedIsToldAndTheRunGoesOn) {
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Zentrix2.ini"))).isDir());
 }
 
+// --frames N ends after exactly N judged frames. Frames without latency and no bridge leave
+// the acquisition no pause between passes, so a stop that came from the main loop after the
+// N-th frame would always find frame N + 1 begun; each count is run a few times.
+struct FrameCountCase {
+    const char* name;
+    int frames;
+};
+
+class HeadlessFrameCount : public ::testing::TestWithParam<FrameCountCase> {};
+
+TEST_P(HeadlessFrameCount, EndsAfterExactlyThatManyJudgedFrames) {
+    QTemporaryDir folder;
+    const QString scenario = folder.filePath("fast.json");
+    QFile file(scenario);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"timing": {"reportIntervalUs": 0}, "bridge": {"present": false}})");
+    file.close();
+    const int frames = GetParam().frames;
+    for (int run = 0; run < 3; ++run) {
+        const Outcome outcome =
+            RunHeadless({"--headless", "--simulate=" + scenario, "--sim-dir=" + folder.path(), "--frames",
+                         QString::number(frames)});
+        ASSERT_EQ(outcome.exitCode, 0);
+        ASSERT_FALSE(outcome.events.empty());
+        const nlohmann::json& summary = outcome.events.back();
+        ASSERT_EQ(summary["event"], "summary");
+        EXPECT_EQ(summary["frames"], frames) << "run " << run;
+        for (const auto& e : outcome.events) {
+            if (e["event"] == "verdict") EXPECT_LE(e["frame"].get<int>(), frames) << e.dump();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, HeadlessFrameCount,
+                         ::testing::Values(FrameCountCase{"OneFrame", 1}, FrameCountCase{"TwoFrames", 2},
+                                           FrameCountCase{"ThirtyFrames", 30}),
+                         [](const ::testing::TestParamInfo<FrameCountCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
 TEST(Headless, BadScenarioFileIsAClearError) {
     QTemporaryDir folder;
     const Outcome run = RunHeadless({"--headless", "--simulate=/nonexistent.json", "--sim-dir=" + folder.path()});
