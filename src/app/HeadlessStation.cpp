@@ -1,6 +1,7 @@
 #include "app/HeadlessStation.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "acquisition/DevicePresence.h"
@@ -27,6 +29,9 @@ namespace zx {
 namespace {
 
 std::atomic<int> g_signal{0};
+
+// How often a wait of the main loop's thread looks whether the run is to end.
+constexpr std::chrono::milliseconds kStopCheckInterval{10};
 
 extern "C" void OnStopSignal(int signal) { g_signal = signal; }
 
@@ -122,16 +127,18 @@ public:
     HotplugTimeline(SimulatedDevices& devices, SimHotplugSource& source, std::vector<sim::HotplugStep> steps)
         : devices_(devices), source_(source), steps_(std::move(steps)) {}
 
-    void RunDue(double elapsedSeconds) {
-        while (next_ < steps_.size() && steps_[next_].atMs <= elapsedSeconds * 1000.0) {
-            const sim::HotplugStep& step = steps_[next_++];
-            if (step.device == sim::HotplugStep::Device::Controller) {
-                devices_.Controller().setPresent(step.plugged);
-                source_.ControllerPlugged(step.plugged);
-            } else {
-                devices_.Bridge().setPresent(step.plugged);
-                source_.BridgePlugged(step.plugged);
-            }
+    // Plays the next step if it is due: one a call, because a controller arrival holds the
+    // caller for its settle waits, and the main loop checks its stop conditions between steps
+    // however many are due.
+    void RunNextDue(double elapsedSeconds) {
+        if (next_ >= steps_.size() || steps_[next_].atMs > elapsedSeconds * 1000.0) return;
+        const sim::HotplugStep& step = steps_[next_++];
+        if (step.device == sim::HotplugStep::Device::Controller) {
+            devices_.Controller().setPresent(step.plugged);
+            source_.ControllerPlugged(step.plugged);
+        } else {
+            devices_.Bridge().setPresent(step.plugged);
+            source_.BridgePlugged(step.plugged);
         }
     }
 
@@ -171,9 +178,42 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     if (station.OpenBridge() != 0) {
         events.Emit(MakeEvent<"error">({{"message", "tester bridge not found"}}));
     }
+    // The run ends on a signal, a refused configuration, or when it has run the frames or the
+    // seconds it was given (counted from the end of the start-up).
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> start;
+    const auto elapsed = [&start] {
+        return start ? std::chrono::duration<double>(Clock::now() - *start).count() : 0.0;
+    };
+    const auto stopDue = [&] {
+        return g_signal != 0 || view.Refused() ||
+               (options.frames > 0 &&
+                station.Step().Frames() >= static_cast<std::uint64_t>(options.frames)) ||
+               (start && options.seconds > 0 && elapsed() >= options.seconds);
+    };
+    // A controller arrival holds this loop's thread for its two settle waits: they end as soon
+    // as the run is to end, so a stop takes effect whatever the devices do. The countdown's
+    // waits, on its own thread, are ended by the presence's shutdown.
+    const std::thread::id loopThread = std::this_thread::get_id();
+    const auto settleWait = [&](std::chrono::milliseconds duration) {
+        if (std::this_thread::get_id() != loopThread) {
+            DevicePresence::RealSleep(duration);
+            return;
+        }
+        const auto end = Clock::now() + duration;
+        while (!stopDue() && Clock::now() < end) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+            std::this_thread::sleep_for(std::clamp(left, std::chrono::milliseconds(0), kStopCheckInterval));
+        }
+    };
+
+    g_signal = 0;
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
     HeadlessPresenceView presenceView(events);
-    DevicePresence presence(station, presenceView,
-                            [&mainLoop](std::function<void()> work) { mainLoop.Post(std::move(work)); });
+    DevicePresence presence(
+        station, presenceView, [&mainLoop](std::function<void()> work) { mainLoop.Post(std::move(work)); },
+        settleWait);
     presence.SetEvents(&events);
     linkListener.SetPresence(&presence);
     std::unique_ptr<HotplugSource> hotplug;
@@ -190,20 +230,16 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
         events.Emit(MakeEvent<"error">({{"message", "touch controller not found"}, {"code", result}}));
         presence.Shutdown();
         linkListener.SetPresence(nullptr);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
         return 1;
     }
 
-    g_signal = 0;
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-    const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = [&start] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    while (g_signal == 0 && !view.Refused()) {
-        if (options.frames > 0 && station.Step().Frames() >= static_cast<std::uint64_t>(options.frames)) break;
-        if (options.seconds > 0 && elapsed() >= options.seconds) break;
-        if (timeline) timeline->RunDue(elapsed());
+    // Each pass does a bounded share of the work (one device change, the work queued so far,
+    // the pending Qt events), so the stop conditions are checked often whatever arrives.
+    start = Clock::now();
+    while (!stopDue()) {
+        if (timeline) timeline->RunNextDue(elapsed());
         mainLoop.RunPending();
         if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

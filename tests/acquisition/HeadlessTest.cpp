@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
@@ -228,6 +229,72 @@ INSTANTIATE_TEST_SUITE_P(Counts, HeadlessFrameCount,
                          ::testing::Values(FrameCountCase{"OneFrame", 1}, FrameCountCase{"TwoFrames", 2},
                                            FrameCountCase{"ThirtyFrames", 30}),
                          [](const ::testing::TestParamInfo<FrameCountCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// A burst of device changes: 600 unplug / replug steps of the controller 7 ms apart, from the
+// start of the run. Every replug holds the main loop for the settle waits of an arrival.
+QString WriteHotplugBurst(const QTemporaryDir& folder) {
+    nlohmann::json steps = nlohmann::json::array();
+    for (int step = 0; step < 600; ++step)
+        steps.push_back({{"atMs", 7 * step}, {"device", "controller"}, {"plugged", step % 2 == 1}});
+    const nlohmann::json scenario = {{"timing", {{"reportIntervalUs", 0}}}, {"hotplug", steps}};
+    const QString path = folder.filePath("burst.json");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(QByteArray::fromStdString(scenario.dump()));
+    return path;
+}
+
+// Reads the run's output until it has written `event` `times` times (false when it ends first
+// or after 30 s).
+bool AwaitEvent(QProcess& process, const std::string& event, int times) {
+    const QByteArray tag = QByteArray::fromStdString("\"event\":\"" + event + "\"");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (process.peek(process.bytesAvailable()).count(tag) >= times) return true;
+        if (!process.waitForReadyRead(1000) && process.state() != QProcess::Running) return false;
+    }
+    return false;
+}
+
+// The stop conditions take effect within about a second whatever the devices do. The bounds
+// below are many times that, for a loaded machine; a run that ignores its stop while it plays
+// the burst takes half a minute and more.
+struct BurstStopCase {
+    const char* name;
+    QStringList stopOptions;  // --seconds / --frames, or none
+    int signal;               // sent once the burst is under way, or 0
+};
+
+class HeadlessStopDuringHotplugBurst : public ::testing::TestWithParam<BurstStopCase> {};
+
+TEST_P(HeadlessStopDuringHotplugBurst, EndsPromptlyWithASummary) {
+    QTemporaryDir folder;
+    QProcess process;
+    process.start(
+        QStringLiteral(ZENTRIX2_BINARY),
+        QStringList{"--headless", "--simulate=" + WriteHotplugBurst(folder), "--sim-dir=" + folder.path()} +
+            GetParam().stopOptions);
+    ASSERT_TRUE(process.waitForStarted());
+    int boundMs = 20000;  // from the start: a start-up of a few seconds and a 2-second run
+    if (GetParam().signal != 0) {
+        // A second connection shows the burst is being played: a replug has been handled.
+        ASSERT_TRUE(AwaitEvent(process, "connected", 2));
+        ::kill(static_cast<pid_t>(process.processId()), GetParam().signal);
+        boundMs = 10000;  // from the signal
+    }
+    const Outcome run = Finish(process, boundMs);
+    ASSERT_EQ(run.exitCode, 0) << "the run did not end within " << boundMs << " ms";
+    ASSERT_FALSE(run.events.empty());
+    EXPECT_EQ(run.events.back()["event"], "summary");
+}
+
+INSTANTIATE_TEST_SUITE_P(StopConditions, HeadlessStopDuringHotplugBurst,
+                         ::testing::Values(BurstStopCase{"Seconds", {"--seconds", "2"}, 0},
+                                           BurstStopCase{"Frames", {"--frames", "3"}, 0},
+                                           BurstStopCase{"Interrupt", {}, SIGINT},
+                                           BurstStopCase{"Terminate", {}, SIGTERM}),
+                         [](const ::testing::TestParamInfo<BurstStopCase>& row) {
                              return std::string(row.param.name);
                          });
 

@@ -118,8 +118,11 @@ void UdevHotplugMonitor::NoteExistingDevices() {
     udev_enumerate_unref(enumerate);
 }
 
+// One device a call: the handler may hold the thread (a controller arrival waits for the device
+// to settle), and a burst of changes must not keep the event loop from everything else. The
+// notifier fires again while more are queued.
 void UdevHotplugMonitor::OnReadable() {
-    while (udev_device* device = udev_monitor_receive_device(monitor_)) {
+    if (udev_device* device = udev_monitor_receive_device(monitor_)) {
         const std::string action = udev_device_get_action(device) ? udev_device_get_action(device) : "";
         const std::string path = udev_device_get_syspath(device);
         std::vector<std::string> names;

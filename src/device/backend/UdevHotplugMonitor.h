@@ -1,8 +1,9 @@
 #pragma once
 // Device arrivals and removals from a libudev monitor, read on the owning thread's Qt event
-// loop through a QSocketNotifier. hidraw nodes and USB interfaces of the watched devices become
-// interface names (HotplugInterfaceName.h). A removed device's sysfs entries are gone when its
-// removal is reported, so the names given at its arrival (or found at start) are reported again.
+// loop through a QSocketNotifier, one device for each pass of the event loop. hidraw nodes and
+// USB interfaces of the watched devices become interface names (HotplugInterfaceName.h). A
+// removed device's sysfs entries are gone when its removal is reported, so the names given at
+// its arrival (or found at start) are reported again.
 
 #include <cstdint>
 #include <map>

@@ -1,15 +1,17 @@
 // The udev hot-plug monitor on the real libudev, with umockdev standing in for sysfs and the
 // uevents: the names it gives the bridge and the controller's interfaces on arrival and removal.
 
-#include "device/backend/UdevHotplugMonitor.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "HotplugTestbed.h"
+#include "device/backend/UdevHotplugMonitor.h"
 
 namespace zx {
 namespace {
@@ -88,6 +90,35 @@ TEST_F(UdevHotplugMonitorTest, DeviceThatWasThereAtStartIsNamedOnRemoval) {
         {DeviceChange::Removal, "HID#VID_03EB&PID_212C&MI_01&COL02#HIDRAW0"},
     };
     EXPECT_EQ(removals, expected);
+}
+
+// A burst of changes (the bridge plugged and unplugged twice) is reported one device for
+// each pass of the event loop, all of it and in order: a handler that holds the thread (a
+// controller arrival waits for the device to settle) never makes one pass drain the burst.
+TEST_F(UdevHotplugMonitorTest, BurstIsReportedOneDeviceForEachPassOfTheEventLoop) {
+    const std::string bridge = testbed_.addDevice(0x04B4, 0xE006, {{0, 1}});
+    ASSERT_TRUE(StartMonitor());
+    constexpr int kCycles = 2;
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        testbed_.plug(bridge, true);
+        testbed_.plug(bridge, false);
+    }
+    std::size_t mostInOnePass = 0;
+    std::vector<Change> reported;
+    QDeadlineTimer deadline(10000);
+    while (reported.size() < 2 * kCycles && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();  // one pass
+        mostInOnePass = std::max(mostInOnePass, changes_.size());
+        reported.insert(reported.end(), changes_.begin(), changes_.end());
+        changes_.clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(reported.size(), 2u * kCycles);
+    for (std::size_t i = 0; i < reported.size(); ++i) {
+        EXPECT_EQ(reported[i].first, i % 2 == 0 ? DeviceChange::Arrival : DeviceChange::Removal) << i;
+        EXPECT_EQ(reported[i].second, "HID#VID_04B4&PID_E006#HIDRAW0") << i;
+    }
+    EXPECT_EQ(mostInOnePass, 1u);
 }
 
 }  // namespace
