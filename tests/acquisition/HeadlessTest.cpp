@@ -220,7 +220,9 @@ TEST_P(HeadlessFrameCount, EndsAfterExactlyThatManyJudgedFrames) {
         ASSERT_EQ(summary["event"], "summary");
         EXPECT_EQ(summary["frames"], frames) << "run " << run;
         for (const auto& e : outcome.events) {
-            if (e["event"] == "verdict") EXPECT_LE(e["frame"].get<int>(), frames) << e.dump();
+            if (e["event"] == "verdict") {
+                EXPECT_LE(e["frame"].get<int>(), frames) << e.dump();
+            }
         }
     }
 }
