@@ -4,7 +4,9 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 
 #include "acquisition/DevicePresence.h"
 #include "acquisition/Station.h"
@@ -20,6 +22,7 @@
 #include "device/bridge/BridgeProtocol.h"
 #include "device/controller/ControllerUsbIds.h"
 #include "records/FrameCapture.h"
+#include "sim/backend/HotplugTimeline.h"
 #include "sim/backend/SimHotplugSource.h"
 #include "tools/AboutTexts.h"
 #include "tools/CAboutDlg.h"
@@ -42,6 +45,7 @@ constexpr int kPaneStatistics = 1;
 constexpr int kPaneSystem = 2;
 constexpr int kStatisticsWidth = 400;
 constexpr int kStatisticsWideWidth = 600;  // while the screen limits are enabled
+constexpr int kTimelineTickMs = 5;         // how often a simulated run's hotplug times are looked at
 
 const char* const kTitleConnected = "Zentrix2 - 设备已连接";
 const char* const kTitleDisconnected = "Zentrix2 - 设备未连接";
@@ -184,13 +188,31 @@ void CZentrix2Dlg::InitialiseStation() {
     station_->OpenBridge();  // a missing bridge only silences the buzzer
     // Device changes come from the simulator's virtual devices or from udev; the presence
     // handling opens the controller and sets the title and the disconnected state.
-    if (devices_->Simulated() != nullptr) {
-        hotplug_ = std::make_unique<SimHotplugSource>();
+    if (SimulatedDevices* simulated = devices_->Simulated()) {
+        auto source = std::make_unique<SimHotplugSource>();
+        timeline_ = std::make_unique<HotplugTimeline>(simulated->Controller(), simulated->Bridge(), *source,
+                                                      simulated->Scenario().hotplug);
+        hotplug_ = std::move(source);
     } else {
         hotplug_ = std::make_unique<UdevHotplugMonitor>(std::vector<UsbDeviceId>{
             {kMaxTouchVendorId, kMaxTouchProductId}, {bridge::kVendorId, bridge::kProductId}});
     }
     presence_->StartUp(*hotplug_);
+    if (timeline_) PlayHotplugTimeline();
+}
+
+// The scenario's unplug and replug times count from here, as in a headless run; the steps play
+// on the window thread, where udev's device changes arrive too.
+void CZentrix2Dlg::PlayHotplugTimeline() {
+    if (timeline_->Finished()) return;
+    timelineTimer_ = new QTimer(this);
+    const auto start = std::chrono::steady_clock::now();
+    connect(timelineTimer_, &QTimer::timeout, this, [this, start] {
+        timeline_->RunNextDue(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (timeline_->Finished()) timelineTimer_->stop();
+    });
+    timelineTimer_->start(kTimelineTickMs);
 }
 
 void CZentrix2Dlg::WireStation() {
@@ -221,6 +243,7 @@ void CZentrix2Dlg::WireStation() {
 void CZentrix2Dlg::ShutdownStation() {
     if (shutDown_) return;
     shutDown_ = true;
+    if (timelineTimer_ != nullptr) timelineTimer_->stop();  // no device changes after this
     if (presence_) presence_->Shutdown();  // ends a countdown and joins the presence threads
     if (station_) station_->Shutdown();
 }

@@ -13,12 +13,15 @@
 #include "app/StartupOptions.h"
 #include "app/StationNotices.h"
 
+class QTimer;
+
 namespace zx {
 
 class CColorGridWidget;
 class CStatusBarEx;
 class DevicePresence;
 class HotplugSource;
+class HotplugTimeline;
 class QtOperatorMessages;
 class Station;
 class StationDevices;
@@ -64,6 +67,7 @@ private:
     void ConnectCommands();
     void InitialiseStation();
     void WireStation();
+    void PlayHotplugTimeline();
     void ShutdownStation();
     void LayOutClient();
 
@@ -109,6 +113,8 @@ private:
     std::unique_ptr<WindowPresenceView> presenceView_;
     std::unique_ptr<DevicePresence> presence_;
     std::unique_ptr<HotplugSource> hotplug_;
+    std::unique_ptr<HotplugTimeline> timeline_;  // a simulated run's unplug and replug times
+    QTimer* timelineTimer_ = nullptr;            // plays them; a child of the window
 };
 
 }  // namespace zx

@@ -22,6 +22,7 @@
 #include "device/bridge/BridgeProtocol.h"
 #include "device/controller/ControllerDevice.h"
 #include "device/controller/ControllerUsbIds.h"
+#include "sim/backend/HotplugTimeline.h"
 #include "sim/backend/SimHotplugSource.h"
 
 namespace zx {
@@ -120,35 +121,6 @@ private:
     DevicePresence* presence_ = nullptr;
 };
 
-// Plays a simulated run's unplug / replug times on the virtual devices and raises their
-// device changes.
-class HotplugTimeline {
-public:
-    HotplugTimeline(SimulatedDevices& devices, SimHotplugSource& source, std::vector<sim::HotplugStep> steps)
-        : devices_(devices), source_(source), steps_(std::move(steps)) {}
-
-    // Plays the next step if it is due: one a call, because a controller arrival holds the
-    // caller for its settle waits, and the main loop checks its stop conditions between steps
-    // however many are due.
-    void RunNextDue(double elapsedSeconds) {
-        if (next_ >= steps_.size() || steps_[next_].atMs > elapsedSeconds * 1000.0) return;
-        const sim::HotplugStep& step = steps_[next_++];
-        if (step.device == sim::HotplugStep::Device::Controller) {
-            devices_.Controller().setPresent(step.plugged);
-            source_.ControllerPlugged(step.plugged);
-        } else {
-            devices_.Bridge().setPresent(step.plugged);
-            source_.BridgePlugged(step.plugged);
-        }
-    }
-
-private:
-    SimulatedDevices& devices_;
-    SimHotplugSource& source_;
-    std::vector<sim::HotplugStep> steps_;
-    std::size_t next_ = 0;
-};
-
 }  // namespace
 
 int RunHeadless(const StartupOptions& options, std::ostream& out) {
@@ -220,7 +192,8 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     std::unique_ptr<HotplugTimeline> timeline;
     if (SimulatedDevices* simulated = devices->Simulated()) {
         auto source = std::make_unique<SimHotplugSource>();
-        timeline = std::make_unique<HotplugTimeline>(*simulated, *source, simulated->Scenario().hotplug);
+        timeline = std::make_unique<HotplugTimeline>(simulated->Controller(), simulated->Bridge(), *source,
+                                                     simulated->Scenario().hotplug);
         hotplug = std::move(source);
     } else {
         hotplug = std::make_unique<UdevHotplugMonitor>(std::vector<UsbDeviceId>{

@@ -258,6 +258,20 @@ TEST(SettingsStoreWindowTest, AFailingStoreShowsInTheStatusBarUntilItWorksAgain)
     EXPECT_EQ(paneColour(), QColor(128, 128, 128));
 }
 
+// The scenario's unplug and replug times play in the window as in a headless run: the window
+// shows the controller go and, plugged back, come again.
+TEST(SimulatedHotplugWindowTest, TheScenarioUnplugsAndReplugsTheController) {
+    SimulatedWindow w(FastScenario({{"hotplug",
+                                     {{{"atMs", 6000}, {"device", "controller"}, {"plugged", false}},
+                                      {{"atMs", 8000}, {"device", "controller"}, {"plugged", true}}}}}));
+    ShowConnected(w);
+    ASSERT_TRUE(
+        WaitFor([&] { return w.window->StatusBar()->PaneText(0) == QString::fromUtf8("设备未连接"); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return w.window->StatusBar()->PaneText(0) == QString::fromUtf8("设备已连接"); }));
+    EXPECT_TRUE(w.window->Devices()->Simulated()->Controller().present());
+}
+
 TEST(DisconnectedWindowTest, ABadScenarioValueIsNamedInTheErrorMessage) {
     SimulatedWindow w(FastScenario({{"hotplug", {{"a", 1}}}}));
     w.window->show();

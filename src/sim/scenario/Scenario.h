@@ -71,7 +71,7 @@ struct Scenario {
     // Unplug and replug times, in the order they happen.
     std::vector<HotplugStep> hotplug;
     // Station settings written to the simulation's own store before it starts:
-    // {"OutPutSetting": {"Trigger": 28000}, "ScannerSetting": {"ConnectType": 0}, ...}.
+    // {"OutPutSetting": {"Trigger": 28000}, "ScannerSetting\\Connect": {"Type": 0}, ...}.
     nlohmann::json settings = nlohmann::json::object();
 };
 
