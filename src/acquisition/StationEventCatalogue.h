@@ -5,6 +5,7 @@
 // documentation cannot drift apart. A new event or field goes here and into that table.
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -29,11 +30,16 @@ inline constexpr std::array kStationEventCatalogue{
     CataloguedEvent{"summary", "frames seconds fps"},
 };
 
-constexpr const CataloguedEvent* FindCataloguedEvent(std::string_view name) {
-    for (const CataloguedEvent& event : kStationEventCatalogue) {
-        if (event.name == name) return &event;
-    }
-    return nullptr;
+// The entry's index, or the catalogue's size when there is none. (Indices rather than pointers:
+// GCC's sanitizer builds do not take pointer comparisons as constant expressions.)
+constexpr std::size_t CataloguedEventIndex(std::string_view name) {
+    std::size_t index = 0;
+    while (index < kStationEventCatalogue.size() && kStationEventCatalogue[index].name != name) ++index;
+    return index;
+}
+
+constexpr bool IsCataloguedEvent(std::string_view name) {
+    return CataloguedEventIndex(name) < kStationEventCatalogue.size();
 }
 
 // Calls `visit(field)` for each field name of `event`, in catalogue order.
@@ -48,10 +54,12 @@ constexpr void ForEachCataloguedField(const CataloguedEvent& event, Visit visit)
 }
 
 constexpr bool IsCataloguedField(std::string_view event, std::string_view field) {
-    const CataloguedEvent* entry = FindCataloguedEvent(event);
+    const std::size_t index = CataloguedEventIndex(event);
     bool found = false;
-    if (entry != nullptr)
-        ForEachCataloguedField(*entry, [&](std::string_view name) { found = found || name == field; });
+    if (index < kStationEventCatalogue.size()) {
+        ForEachCataloguedField(kStationEventCatalogue[index],
+                               [&](std::string_view name) { found = found || name == field; });
+    }
     return found;
 }
 

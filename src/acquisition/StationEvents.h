@@ -52,7 +52,7 @@ struct EventField {
 // and its fields must be in the event catalogue (StationEventCatalogue.h).
 template <EventName Event>
 nlohmann::json MakeEvent(std::initializer_list<EventField<Event>> fields = {}) {
-    static_assert(FindCataloguedEvent(Event.View()) != nullptr, "this event is not in the event catalogue");
+    static_assert(IsCataloguedEvent(Event.View()), "this event is not in the event catalogue");
     nlohmann::json event = nlohmann::json::object();
     for (const EventField<Event>& field : fields) event[field.name.Name()] = field.value;
     event["event"] = std::string(Event.View());

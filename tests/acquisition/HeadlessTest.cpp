@@ -26,7 +26,7 @@ namespace {
 // docs/headless.md (held equal to the catalogue) describes everything a run writes.
 void ExpectCatalogued(const nlohmann::json& event) {
     const std::string name = event.value("event", "");
-    if (zx::FindCataloguedEvent(name) == nullptr) {
+    if (!zx::IsCataloguedEvent(name)) {
         ADD_FAILURE() << "uncatalogued event: " << event.dump();
         return;
     }

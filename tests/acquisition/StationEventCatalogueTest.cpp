@@ -111,7 +111,7 @@ TEST(StationEventDocumentation, ListsNoEventTheStationNeverWrites) {
     const auto documented = DocumentedEvents();
     ASSERT_FALSE(documented.empty()) << "no event table found in docs/headless.md";
     for (const auto& [name, fields] : documented) {
-        EXPECT_NE(zx::FindCataloguedEvent(name), nullptr) << "docs/headless.md lists " << name;
+        EXPECT_TRUE(zx::IsCataloguedEvent(name)) << "docs/headless.md lists " << name;
     }
 }
 
