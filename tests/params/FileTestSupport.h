@@ -1,22 +1,36 @@
 #pragma once
-// Small file helpers of the parameter tests: a fresh folder, whole files in and out, and the
-// files a folder holds.
+// Small file helpers of the tests that write files: a fresh folder, whole files in and out, and
+// the files a folder holds.
 
-#include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace zx::test {
 
+// A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
   public:
-    std::filesystem::path path() const { return dir_.path().toStdString(); }
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zx-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
 
   private:
-    QTemporaryDir dir_;
+    std::filesystem::path path_;
 };
 
 inline std::string ReadBytes(const std::filesystem::path& path) {
@@ -32,9 +46,10 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Every regular file below `folder`, relative to it, hidden ones included.
+// Every regular file below `folder`, relative to it.
 inline std::vector<std::string> FilesBelow(const std::filesystem::path& folder) {
     std::vector<std::string> files;
+    if (!std::filesystem::exists(folder)) return files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         if (entry.is_regular_file())
             files.push_back(std::filesystem::relative(entry.path(), folder).string());
