@@ -4,11 +4,12 @@
 #include <iostream>
 #include <optional>
 
+#include "app/ApplicationIcon.h"
 #include "app/CZentrix2App.h"
-#include "app/HeadlessStation.h"
-#include "app/SingleInstanceGuard.h"
 #include "app/ExitCode.h"
+#include "app/HeadlessStation.h"
 #include "app/QtOperatorMessages.h"
+#include "app/SingleInstanceGuard.h"
 #include "app/StationWindowFactory.h"
 #include "params/CRegEditClass.h"
 #include "tools/HeadlessUpdateCheck.h"
@@ -55,6 +56,8 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(zx::ApplicationIcon());  // the tool windows' too
+    QApplication::setDesktopFileName(QStringLiteral("zentrix2"));
     zx::QtOperatorMessages messages;
     zx::StationWindowFactory windows;
     zx::CZentrix2App zentrix2(messages, windows, zx::SingleInstanceGuard::defaultLockPath());
