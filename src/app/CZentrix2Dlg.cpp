@@ -1,5 +1,6 @@
 #include "app/CZentrix2Dlg.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 
 #include "acquisition/DevicePresence.h"
 #include "acquisition/Station.h"
+#include "app/ApplicationIcon.h"
 #include "app/CColorGridWidget.h"
 #include "app/CStatusBarEx.h"
 #include "app/CommandIds.h"
@@ -26,6 +28,7 @@
 #include "sim/backend/SimHotplugSource.h"
 #include "tools/AboutTexts.h"
 #include "tools/CAboutDlg.h"
+#include "tools/TutorialLocations.h"
 #include "tools/UpdateCheckCommand.h"
 #include "tools/UpdateServerSetting.h"
 
@@ -77,6 +80,7 @@ CZentrix2Dlg::CZentrix2Dlg(const StartupOptions& options, OperatorMessages* mess
     // A resizable top-level window with minimise and maximise buttons, not a fixed dialog box.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
+    setWindowIcon(ApplicationIcon());
     resize(kRestoredWidth, kRestoredHeight);
     BuildWindow();
     ConnectCommands();
@@ -120,6 +124,9 @@ void CZentrix2Dlg::ConnectCommands() {
     on(kCaptureFrame, [this] { CaptureFrame(); });
     on(kUpdateCheck, [this] { CheckForUpdate(); });
     on(kAbout, [this] { ShowAbout(); });
+    for (const Tutorial& tutorial : Tutorials()) {
+        on(tutorial.command, [this, &tutorial] { OpenTutorial(tutorial); });
+    }
     on(kAboutWindow, [this] {
         CAboutDlg about(this);  // the bare window: no versions, no history
         about.exec();
@@ -421,14 +428,22 @@ void CZentrix2Dlg::ShowAbout() {
     about->show();
 }
 
+CRegEditClass CZentrix2Dlg::SettingsStore() const {
+    return CRegEditClass(devices_ ? devices_->StoreFile() : CRegEditClass::DefaultStoreFile());
+}
+
+void CZentrix2Dlg::OpenTutorial(const Tutorial& tutorial) {
+    // The desktop's viewer opens it; whether it could is not checked (it tells the user itself).
+    QDesktopServices::openUrl(ReadTutorialLocation(SettingsStore(), tutorial));
+}
+
 void CZentrix2Dlg::CheckForUpdate() {
     // Acquisition rests while the check runs when a controller is linked.
     const bool paused = station_ && connected_;
     if (paused) station_->StopAcquisition();
-    const CRegEditClass store(devices_ ? devices_->StoreFile() : CRegEditClass::DefaultStoreFile());
     UpdateCheckCommand command(this,
                                [this](const QString& text) { ShowMessage(OperatorMessage::Icon::Information, text); });
-    command.Run(ReadUpdateServer(store), QDir::currentPath().toStdString());
+    command.Run(ReadUpdateServer(SettingsStore()), QDir::currentPath().toStdString());
     if (paused) station_->StartAcquisition();
 }
 

@@ -18,12 +18,14 @@ class QTimer;
 namespace zx {
 
 class CColorGridWidget;
+class CRegEditClass;
 class CStatusBarEx;
 class DevicePresence;
 class HotplugSource;
 class HotplugTimeline;
 class QtOperatorMessages;
 class Station;
+struct Tutorial;
 class StationDevices;
 class StationMenus;
 class StationOutputs;
@@ -89,6 +91,9 @@ private:
     void CaptureFrame();
     void CheckForUpdate();
     void ShowAbout();
+    void OpenTutorial(const Tutorial& tutorial);
+    // The settings store of this run (a simulated run keeps its own).
+    CRegEditClass SettingsStore() const;
     void ShowMessage(OperatorMessage::Icon icon, const QString& text);
 
     StartupOptions options_;

@@ -3,6 +3,7 @@
 #include <QActionGroup>
 
 #include "app/CommandIds.h"
+#include "tools/TutorialLocations.h"
 
 namespace zx {
 
@@ -25,6 +26,8 @@ StationMenus::StationMenus(QWidget* owner)
     deviceMenus_ = {edit_};
 
     help_->setObjectName(QStringLiteral("menuHelp"));
+    QMenu* tutorials = help_->addMenu(QString::fromUtf8("使用帮助"));
+    for (const Tutorial& tutorial : Tutorials()) Add(tutorials, tutorial.command, tutorial.text, false);
     Add(help_, command::kUpdateCheck, "软件升级(P)", false);
     help_->addSeparator();
     Add(help_, command::kAbout, "关于（&A）", false);

@@ -14,6 +14,8 @@ inline constexpr std::string_view kOutPutSettingKey = "Software\\Zentrx2\\OutPut
 inline constexpr std::string_view kDiffModeKey = "Software\\Zentrx2\\DiffMode";
 // The online update check: value "Server", the update server as HOST[:PORT].
 inline constexpr std::string_view kUpdateKey = "Software\\Zentrx2\\Update";
+// The help menu's tutorials: one value a tutorial, its location (a file path or an address).
+inline constexpr std::string_view kHelpKey = "Software\\Zentrx2\\Help";
 
 inline constexpr std::string_view kScannerConnectKey = "Software\\Zentrx2\\ScannerSetting\\Connect";
 inline constexpr std::string_view kScannerTriggerKey = "Software\\Zentrx2\\ScannerSetting\\Trigger";
@@ -37,5 +39,6 @@ inline constexpr std::size_t kFilenameFormatStringBufferSize = 255;
 inline constexpr std::size_t kProductModelBufferSize = 255;
 inline constexpr std::size_t kAdditionalInfoBufferSize = 1024;
 inline constexpr std::size_t kUpdateServerBufferSize = 255;
+inline constexpr std::size_t kTutorialLocationBufferSize = 1024;
 
 }  // namespace zx

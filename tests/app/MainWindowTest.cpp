@@ -6,9 +6,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -25,6 +27,7 @@
 #include "app/StationMenus.h"
 #include "tools/AboutTexts.h"
 #include "tools/CAboutDlg.h"
+#include "tools/TutorialLocations.h"
 
 namespace zx {
 namespace {
@@ -59,10 +62,23 @@ struct MenuItem {
 
 TEST(MainWindowMenusTest, EveryCommandCarriesItsIdAndText) {
     SimulatedWindow w(FastScenario());
-    const MenuItem items[] = {{32790, "彩色"},         {32791, "单色"},           {32792, "文本"},
-                              {32793, "背景"},         {32812, "抓取当前帧数据"}, {32839, "序号起始从1开始"},
-                              {32863, "差值模式"},     {32901, "使能"},           {32902, "反转"},
-                              {32808, "软件升级(P)"},  {32794, "关于（&A）"},     {16, "关于 Zentrix2(&A)..."}};
+    const MenuItem items[] = {{32790, "彩色"},
+                              {32791, "单色"},
+                              {32792, "文本"},
+                              {32793, "背景"},
+                              {32812, "抓取当前帧数据"},
+                              {32839, "序号起始从1开始"},
+                              {32863, "差值模式"},
+                              {32901, "使能"},
+                              {32902, "反转"},
+                              {32808, "软件升级(P)"},
+                              {32794, "关于（&A）"},
+                              {16, "关于 Zentrix2(&A)..."},
+                              {32845, "基本操作视频教程"},
+                              {32846, "连接方法视频教程"},
+                              {32847, "样本比对功能视频教程"},
+                              {32848, "相邻点比对功能视频教程"},
+                              {32858, "固件恢复教程"}};
     for (const MenuItem& item : items) {
         const QAction* action = ActionOf(*w.window, item.id);
         ASSERT_NE(action, nullptr) << item.id;
@@ -70,6 +86,12 @@ TEST(MainWindowMenusTest, EveryCommandCarriesItsIdAndText) {
     }
     EXPECT_EQ(w.window->Menus().Edit()->title(), QString::fromUtf8("编辑(&E）"));
     EXPECT_EQ(w.window->Menus().Help()->title(), QString::fromUtf8("帮助(&H)"));
+}
+
+TEST(MainWindowMenusTest, WindowCarriesTheApplicationIconInEverySize) {
+    SimulatedWindow w(FastScenario());
+    const QList<QSize> sizes = w.window->windowIcon().availableSizes();
+    for (int size : {16, 32, 48, 64, 128, 256}) EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
 }
 
 // A check mark shows the state at the moment the menu opens, whoever changed it.
@@ -376,10 +398,48 @@ TEST_F(ConnectedWindowTest, EachAboutOpensAnotherWindowWithTheVersions) {
         EXPECT_EQ(about->ProgramVersionField()->text(), QStringLiteral("1.3.0.27"));
         ASSERT_EQ(about->History()->rowCount(), 38);
         EXPECT_EQ(about->History()->item(37, 3)->text(), QStringLiteral("Changed file format to .csv"));
+        EXPECT_FALSE(about->findChild<QLabel*>(QStringLiteral("1023"))->pixmap().isNull());  // the icon
     }
     abouts[0]->findChild<QAbstractButton*>(QStringLiteral("1"))->click();  // "已阅"
     EXPECT_TRUE(WaitFor([&] { return w.window->findChildren<CAboutDlg*>().size() == 1; }));
     EXPECT_TRUE(abouts[1]->isVisible());
+}
+
+// Catches what the desktop would be asked to open.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+  public:
+    OpenedUrls() {
+        for (const char* scheme : {"file", "https"}) {
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+        }
+    }
+    ~OpenedUrls() override {
+        for (const char* scheme : {"file", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    std::vector<QUrl> urls;
+  public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+TEST_F(ConnectedWindowTest, EachTutorialOpensItsOwnConfiguredLocation) {
+    QSettings(w.window->Devices()->StoreFile(), QSettings::IniFormat)
+        .setValue(QStringLiteral("Software/Zentrx2/Help/Connection"),
+                  QStringLiteral("https://line.example/c.mp4"));
+    OpenedUrls opened;
+    const int commands[] = {32845, 32846, 32847, 32848, 32858};
+    for (int command : commands) ActionOf(*w.window, command)->trigger();
+    ASSERT_EQ(opened.urls.size(), 5u);
+    for (std::size_t i = 0; i < opened.urls.size(); ++i) {
+        if (commands[i] == 32846) {
+            EXPECT_EQ(opened.urls[i], QUrl(QStringLiteral("https://line.example/c.mp4")));
+            continue;
+        }
+        EXPECT_TRUE(opened.urls[i].isLocalFile()) << commands[i];
+        EXPECT_EQ(opened.urls[i].fileName(), QString::fromUtf8(Tutorials()[i].fileName)) << commands[i];
+    }
+    EXPECT_TRUE(w.messages.shown.empty());
 }
 
 TEST(MainWindowAboutTest, NothingOpensWithoutAController) {
@@ -451,3 +511,5 @@ TEST_F(ConnectedWindowTest, ClosingStopsEveryStationThread) {
 
 }  // namespace
 }  // namespace zx
+
+#include "MainWindowTest.moc"
