@@ -17,8 +17,9 @@ std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast
 
 }  // namespace
 
-std::optional<SampleLimitSet> ComputeSampleLimits(const SampleStack& samples, const std::vector<std::int32_t>& ticked,
-                                                  const StatusMatrix& status, const SampleBand& band) {
+std::optional<DerivedSampleLimits> ComputeSampleLimits(const SampleStack& samples,
+                                                       const std::vector<std::int32_t>& ticked,
+                                                       const StatusMatrix& status, const SampleBand& band) {
     const std::size_t n = samples.shape()[0];
     const std::size_t yCount = status.shape()[0];
     const std::size_t xCount = status.shape()[1];
@@ -37,9 +38,9 @@ std::optional<SampleLimitSet> ComputeSampleLimits(const SampleStack& samples, co
     }
     if (k == 0) return std::nullopt;
 
-    SampleLimitSet result{MakeIntMatrix(static_cast<int>(yCount), static_cast<int>(xCount)),
-                          MakeIntMatrix(static_cast<int>(yCount), static_cast<int>(xCount)),
-                          MakeIntMatrix(static_cast<int>(yCount), static_cast<int>(xCount))};
+    DerivedSampleLimits result{MakeIntMatrix(static_cast<int>(yCount), static_cast<int>(xCount)),
+                               MakeIntMatrix(static_cast<int>(yCount), static_cast<int>(xCount)),
+                               MakeIntMatrix(static_cast<int>(yCount), static_cast<int>(xCount))};
     const long double f = static_cast<long double>(band.percent) / 10000.0L;
     for (std::size_t i = 0; i < nodes; ++i) {
         const std::int32_t avg = Wrap(sum[i] / k);

@@ -19,7 +19,8 @@ struct SampleBand {
     std::int32_t lowerOffset = 2000;
 };
 
-struct SampleLimitSet {
+// What deriving the limits gives; the station keeps them in its SampleLimitSet.
+struct DerivedSampleLimits {
     IntMatrix average;
     IntMatrix upper;
     IntMatrix lower;
@@ -34,7 +35,8 @@ std::int32_t PercentFromEntered(double entered);
 // limits 0 and 0. Returns nothing — the caller keeps the old limits — when the samples do
 // not have the status matrix's extents, when `ticked` does not have one flag per sample, or
 // when no sample is ticked (the average would divide by zero).
-std::optional<SampleLimitSet> ComputeSampleLimits(const SampleStack& samples, const std::vector<std::int32_t>& ticked,
-                                                  const StatusMatrix& status, const SampleBand& band);
+std::optional<DerivedSampleLimits> ComputeSampleLimits(const SampleStack& samples,
+                                                       const std::vector<std::int32_t>& ticked,
+                                                       const StatusMatrix& status, const SampleBand& band);
 
 }  // namespace zx::grid

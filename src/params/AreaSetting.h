@@ -15,6 +15,8 @@ struct AreaSetting {
     std::uint8_t ENABLE = 0;  // 1 = the area exists; the touch area always has 1
     std::uint16_t THRESUPPER = 0;
     std::uint16_t THRESLOWER = 0;
+
+    friend bool operator==(const AreaSetting&, const AreaSetting&) = default;
 };
 
 }  // namespace zx

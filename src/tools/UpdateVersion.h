@@ -6,17 +6,9 @@
 #include <optional>
 #include <string_view>
 
+#include "params/ProgramVersion.h"  // ProgramVersion, kProgramVersion
+
 namespace zx {
-
-struct ProgramVersion {
-    int major = 0;
-    int minor = 0;
-    int build = 0;
-    int revision = 0;
-};
-
-// The version of this program, as the About window and the update check show it.
-inline constexpr ProgramVersion kProgramVersion{1, 3, 0, 27};
 
 // Each part cut to its low 8 bits.
 std::uint32_t PackVersion(const ProgramVersion& version);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,20 @@ TEST(FileReplace, AFullFileSystemLeavesTheOldFile) {
               std::error_code(ENOSPC, std::generic_category()));
     EXPECT_EQ(ReadBytes(folder / "Zentrix2.ini"), "[Software]\nZentrx2\\DiffMode\\Gain=4\n");
     EXPECT_EQ(FilesBelow(folder), (std::vector<std::string>{"Zentrix2.ini", "filler"}));
+}
+
+// A folder on a file system mounted read-only (a parameter file saved to a write-protected
+// medium): no temporary file can be made, the old file stays.
+TEST(FileReplace, AReadOnlyFileSystemLeavesTheOldFile) {
+    PrivateTmpfs disk(64 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+    const std::filesystem::path folder = disk.Path().toStdString();
+    WriteBytes(folder / "panel.xml", "old set-up\n");
+    ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+
+    EXPECT_EQ(ReplaceFile(folder / "panel.xml", "new set-up\n"), std::error_code(EROFS, std::generic_category()));
+    EXPECT_EQ(ReadBytes(folder / "panel.xml"), "old set-up\n");
+    EXPECT_EQ(FilesBelow(folder), std::vector<std::string>{"panel.xml"});
 }
 
 // Two replacements within one tick of the file system's clock, with contents of the same size:
