@@ -1,5 +1,5 @@
 #pragma once
-// The stored whole-screen limits as the grid takes them.
+// The stored whole-screen limits as the grid takes them, and back.
 
 #include "grid/GridTypes.h"
 #include "params/ScreenLimitSettings.h"
@@ -19,6 +19,21 @@ inline grid::ScreenLimits ToGridScreenLimits(const ScreenLimitSettings& s) {
             s.RawdataVarianceEnable,
             s.RawdataRangeDiscardVariance,
             s.RawdataRangeDiscardVarianceEnable};
+}
+
+inline ScreenLimitSettings FromGridScreenLimits(const grid::ScreenLimits& g) {
+    return {g.ViewMode,
+            g.ScreenThresholdEnable,
+            g.RawdataMax,
+            g.RawdataMaxEnable,
+            g.RawdataMin,
+            g.RawdataMinEnable,
+            g.RawdataRange,
+            g.RawdataRangeEnable,
+            g.RawdataVariance,
+            g.RawdataVarianceEnable,
+            g.RawdataRangeDiscardVariance,
+            g.RawdataRangeDiscardVarianceEnable};
 }
 
 }  // namespace zx

@@ -12,7 +12,9 @@ Station::Station(UsbBackend& usb, std::shared_ptr<HidBackend> hid, CRegEditClass
       bridge_(std::move(hid)),
       step_(protocol_, grid_, areas_),
       acquisition_([this] { return step_.Run(); }),
-      startup_(protocol_, grid_, areas_, store_, view, [this] { acquisition_.Start(); }) {}
+      startup_(protocol_, grid_, areas_, store_, view, [this] {
+          if (!deferStart_.exchange(false)) acquisition_.Start();
+      }) {}
 
 Station::~Station() { Shutdown(); }
 
@@ -27,6 +29,11 @@ int Station::OpenBridge() {
     const int result = bridge_.open();
     if (result == 0) bridge_.loadSettings();
     return result;
+}
+
+void Station::SuspendAcquisition() {
+    startup_.Join();
+    acquisition_.Stop();
 }
 
 std::string Station::RestartAcquisition() {

@@ -3,6 +3,7 @@
 // bridge, the grid, the area records, the connection start-up and the acquisition loop, wired
 // the way every run mode that tests panels needs them (the main window and headless mode).
 
+#include <atomic>
 #include <memory>
 
 #include "acquisition/AcquisitionLoop.h"
@@ -16,6 +17,7 @@
 #include "device/controller/UsbTransport.h"
 #include "grid/ColorGrid.h"
 #include "params/CRegEditClass.h"
+#include "params/StationParameters.h"
 
 namespace zx {
 
@@ -38,6 +40,12 @@ public:
 
     void StartAcquisition() { acquisition_.Start(); }
     int StopAcquisition() { return acquisition_.Stop(); }
+    // Before a settings change talks to the controller: the start-up chain has ended (it would
+    // start acquisition) and acquisition is stopped.
+    void SuspendAcquisition();
+    // The next start-up chain ends without starting acquisition, because something must come
+    // first (the parameter file of --params); whoever does it restarts acquisition.
+    void DeferAcquisitionStart() { deferStart_ = true; }
     // Releases a request that might still wait, then starts acquisition; the text of the
     // message to show when that fails, empty on success. (The wait can only time out here, so
     // the "未知错误！" of other wait failures cannot occur.)
@@ -55,6 +63,8 @@ public:
     AcquisitionLoop& Acquisition() { return acquisition_; }
     ConnectionStartup& Startup() { return startup_; }
     const CRegEditClass& Store() const { return store_; }
+    // The panel type's configuration byte, marks and sample-limit set (window thread).
+    StationParameters& Parameters() { return parameters_; }
 
 private:
     CRegEditClass store_;
@@ -66,6 +76,8 @@ private:
     FrameStep step_;
     AcquisitionLoop acquisition_;
     ConnectionStartup startup_;
+    StationParameters parameters_;
+    std::atomic<bool> deferStart_{false};
 };
 
 }  // namespace zx
