@@ -26,6 +26,7 @@ inline constexpr std::array kStationEventCatalogue{
     CataloguedEvent{"disconnected", ""},
     CataloguedEvent{"countdown", "seconds"},
     CataloguedEvent{"reinsert", ""},
+    CataloguedEvent{"params", "file loaded"},
     CataloguedEvent{"error", "message code source path reason frames storedCrc computedCrc"},
     CataloguedEvent{"summary", "frames seconds fps"},
 };

@@ -20,6 +20,7 @@
 #include "app/StationMenus.h"
 #include "app/StationOutputs.h"
 #include "app/WindowPresenceView.h"
+#include "app/commands/ParameterFileCommand.h"
 #include "device/backend/UdevHotplugMonitor.h"
 #include "device/bridge/BridgeProtocol.h"
 #include "device/controller/ControllerUsbIds.h"
@@ -112,6 +113,12 @@ void CZentrix2Dlg::ConnectCommands() {
     connect(menus_->Edit(), &QMenu::aboutToShow, this, &CZentrix2Dlg::UpdateEditMenu);
     connect(menus_->GridContext(), &QMenu::aboutToShow, this, &CZentrix2Dlg::UpdateContextMenu);
     const auto on = [this](int id, auto slot) { connect(menus_->Action(id), &QAction::triggered, this, slot); };
+    on(kOpenParameterFile, [this] {
+        if (parameterFile_) parameterFile_->Open();
+    });
+    on(kSaveParameterFile, [this] {
+        if (parameterFile_) parameterFile_->Save();
+    });
     on(kBuzzerEnable, [this] {
         if (station_) station_->Bridge().toggleEnabledOutput();
     });
@@ -138,6 +145,7 @@ void CZentrix2Dlg::ConnectCommands() {
     const auto queued = Qt::QueuedConnection;
     connect(&notices_, &StationNotices::configurationRefused, this, &CZentrix2Dlg::OnConfigurationRefused, queued);
     connect(&notices_, &StationNotices::connectionReady, this, &CZentrix2Dlg::ShowConnected, queued);
+    connect(&notices_, &StationNotices::connectionReady, this, &CZentrix2Dlg::LoadStartupParameters, queued);
     connect(
         &notices_, &StationNotices::screenLimitsEnabled, this,
         [this](bool wide) { statusBar_->SetPaneWidth(kPaneStatistics, wide ? kStatisticsWideWidth : kStatisticsWidth); },
@@ -224,6 +232,10 @@ void CZentrix2Dlg::PlayHotplugTimeline() {
 
 void CZentrix2Dlg::WireStation() {
     outputs_ = std::make_unique<StationOutputs>(*station_, devices_->RecordFolder(), &notices_);
+    parameterFile_ = std::make_unique<ParameterFileCommand>(*this, *station_, messages_);
+    startupParametersDue_ = !options_.parametersFile.isEmpty();
+    // No panel is judged with the set-up the file is about to replace.
+    if (startupParametersDue_) station_->DeferAcquisitionStart();
     notices_.SetSettingsHandler([this](const StationSettings& settings, const PlacementSettings& placement) {
         outputs_->ApplySettings(settings, placement);
     });
@@ -334,6 +346,13 @@ void CZentrix2Dlg::ShowSystemPane() {
     statusBar_->SetPaneFillMode(kPaneSystem, CStatusBarEx::kSolid);
 }
 
+// --params: once, after the first connection, the file loads as "打开文件" would load it.
+void CZentrix2Dlg::LoadStartupParameters() {
+    if (!startupParametersDue_ || !parameterFile_ || shutDown_) return;
+    startupParametersDue_ = false;
+    parameterFile_->Load(options_.parametersFile);
+}
+
 void CZentrix2Dlg::OnConfigurationRefused(const QString& message) {
     ShowMessage(OperatorMessage::Icon::Error, message);
     done(QDialog::Accepted);
@@ -387,9 +406,12 @@ void CZentrix2Dlg::UpdateContextMenu() {
     menus_->Action(command::kDifferenceMode)->setChecked(station_->Step().DifferenceMode());
 }
 
+// The style is the panel type's too (UICOLORMODE of its configuration byte): a parameter file
+// saved afterwards keeps it.
 void CZentrix2Dlg::SetDisplayStyle(int style) {
     if (!station_) return;
     station_->Grid().SetDisplayStyle(style);
+    station_->Parameters().configuration.SetUICOLORMODE(style);
     grid_->update();
 }
 

@@ -23,6 +23,7 @@ class CStatusBarEx;
 class DevicePresence;
 class HotplugSource;
 class HotplugTimeline;
+class ParameterFileCommand;
 class QtOperatorMessages;
 class Station;
 struct Tutorial;
@@ -74,6 +75,7 @@ private:
     void LayOutClient();
 
     void ShowConnected();
+    void LoadStartupParameters();
     void ShowDisconnected();
     void ShowSystemPane();
     void SetConnectionTitle(bool connected);
@@ -109,12 +111,14 @@ private:
     bool connected_ = false;
     bool shutDown_ = false;
     QString storeFailure_;  // why the settings store fails, empty while it works
+    bool startupParametersDue_ = false;  // --params waits for the first connection
 
     // Declared in the order they depend on each other; ShutdownStation() runs before any goes.
     StationNotices notices_;
     std::unique_ptr<StationDevices> devices_;
     std::unique_ptr<Station> station_;
     std::unique_ptr<StationOutputs> outputs_;
+    std::unique_ptr<ParameterFileCommand> parameterFile_;
     std::unique_ptr<WindowPresenceView> presenceView_;
     std::unique_ptr<DevicePresence> presence_;
     std::unique_ptr<HotplugSource> hotplug_;

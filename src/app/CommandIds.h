@@ -9,6 +9,8 @@ inline constexpr int kAbout = 32794;           // "关于（&A）"
 inline constexpr int kUpdateCheck = 32808;     // "软件升级(P)"
 inline constexpr int kCaptureFrame = 32812;     // "抓取当前帧数据"
 inline constexpr int kNumberFromOne = 32839;    // "序号起始从1开始"
+inline constexpr int kOpenParameterFile = 32856;  // "打开文件(O&pen)"
+inline constexpr int kSaveParameterFile = 32857;  // "保存文件(S&ave)"
 inline constexpr int kDifferenceMode = 32863;   // "差值模式"
 // 32845–32848, 32858: the tutorials of "使用帮助" (tools/TutorialLocations.h).
 inline constexpr int kBuzzerEnable = 32901;     // "蜂鸣器" → "使能"

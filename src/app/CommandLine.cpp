@@ -72,6 +72,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             const auto value = optionValue(arguments, i, QStringLiteral("--update-server"));
             result.options.updateServer = value.value_or(QString());
             if (result.options.updateServer.isEmpty()) fail(QStringLiteral("option --update-server needs HOST[:PORT]"));
+        } else if (isValueOption(argument, QStringLiteral("--params"))) {
+            const auto value = optionValue(arguments, i, QStringLiteral("--params"));
+            result.options.parametersFile = value.value_or(QString());
+            if (result.options.parametersFile.isEmpty()) fail(QStringLiteral("option --params needs a parameter file"));
         } else if (isValueOption(argument, QStringLiteral("--sim-dir"))) {
             const auto value = optionValue(arguments, i, QStringLiteral("--sim-dir"));
             result.options.simulationFolder = value.value_or(QString());
@@ -87,7 +91,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 QString usageText() {
     return QStringLiteral(
         "Usage: zentrix2 [test|recover] [--simulate[=SCENARIO]] [--headless [--frames N] [--seconds S]]\n"
-        "                [--sim-dir=DIR] [--check-update [--update-server=HOST[:PORT]]] [--help]\n"
+        "                [--sim-dir=DIR] [--params=FILE] [--check-update [--update-server=HOST[:PORT]]]\n"
+        "                [--help]\n"
         "\n"
         "Zentrix2 touch-panel test station.\n"
         "\n"
@@ -101,6 +106,8 @@ QString usageText() {
         "  --simulate[=SCENARIO]  run on the built-in simulator, optionally with a scenario file\n"
         "  --sim-dir=DIR          the simulation's own folder (settings, bridge block, records);\n"
         "                         default $XDG_DATA_HOME/Zentrix2/simulation\n"
+        "  --params=FILE          load the parameter file FILE after the controller's first\n"
+        "                         connection, as the menu command \"打开文件\" does\n"
         "  --headless             no window: test panels and write one JSON event per line to\n"
         "                         standard output until SIGINT/SIGTERM\n"
         "  --frames N             headless: stop after N frames\n"

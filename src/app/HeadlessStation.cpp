@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "acquisition/DevicePresence.h"
 #include "acquisition/Station.h"
@@ -18,6 +19,7 @@
 #include "app/SettingsStoreEvents.h"
 #include "app/StationDevices.h"
 #include "app/StationOutputs.h"
+#include "app/commands/HeadlessParameterLoad.h"
 #include "device/backend/UdevHotplugMonitor.h"
 #include "device/bridge/BridgeProtocol.h"
 #include "device/controller/ControllerDevice.h"
@@ -51,7 +53,10 @@ public:
                                              {"variant", device.Variant()},
                                              {"matrixX", device.MatrixX()},
                                              {"matrixY", device.MatrixY()}}));
+        if (firstConnection_) std::exchange(firstConnection_, nullptr)();
     }
+    // Called once, on the first connection (on the start-up's thread). Set before it starts.
+    void SetFirstConnection(std::function<void()> work) { firstConnection_ = std::move(work); }
     void SettingsLoaded(const StationSettings& settings, const PlacementSettings& placement) override {
         if (outputs_ != nullptr) outputs_->ApplySettings(settings, placement);
     }
@@ -63,6 +68,7 @@ private:
     StationEvents& events_;
     StationOutputs* outputs_ = nullptr;
     std::atomic<bool> refused_{false};
+    std::function<void()> firstConnection_;
 };
 
 // What the presence handling shows, as events: the title, status and menus have no reader here;
@@ -182,6 +188,13 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     g_signal = 0;
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+    if (!options.parametersFile.isEmpty()) {
+        // No panel is judged with the set-up the file is about to replace.
+        station.DeferAcquisitionStart();
+        view.SetFirstConnection([&mainLoop, &station, &events, file = options.parametersFile.toStdString()] {
+            mainLoop.Post([&station, &events, file] { LoadParametersHeadless(station, events, file); });
+        });
+    }
     HeadlessPresenceView presenceView(events);
     DevicePresence presence(
         station, presenceView, [&mainLoop](std::function<void()> work) { mainLoop.Post(std::move(work)); },

@@ -8,7 +8,7 @@
 namespace zx {
 
 struct OperatorMessage {
-    enum class Icon { Information, Warning, Error };
+    enum class Icon { None, Information, Warning, Error };  // None: a plain box, OK only
 
     Icon icon = Icon::Information;
     std::optional<QString> caption;  // none: the system's default caption (the program's name)

@@ -25,6 +25,7 @@ void QtOperatorMessages::show(const OperatorMessage& message) {
     const auto icon =
         message.icon == OperatorMessage::Icon::Error     ? QMessageBox::Critical
         : message.icon == OperatorMessage::Icon::Warning ? QMessageBox::Warning
+        : message.icon == OperatorMessage::Icon::None    ? QMessageBox::NoIcon
                                                          : QMessageBox::Information;
     QMessageBox box(icon, message.caption.value_or(QGuiApplication::applicationDisplayName()), message.text,
                     QMessageBox::Ok);

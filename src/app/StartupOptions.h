@@ -13,6 +13,8 @@ struct StartupOptions {
     QString simulationFolder;
     // --headless: no window; events as JSON lines on standard output.
     bool headless = false;
+    // --params=FILE: the parameter file loaded after the controller's first connection.
+    QString parametersFile;
     // --frames N / --seconds S: a headless run ends after that many frames or seconds (0: never).
     qint64 frames = 0;
     double seconds = 0;

@@ -13,9 +13,15 @@ const char* const kStyleTexts[] = {"彩色", "单色", "文本", "背景"};
 
 StationMenus::StationMenus(QWidget* owner)
     : bar_(new QMenuBar(owner)),
+      file_(new QMenu(QString::fromUtf8("文件(&F)"), owner)),
       edit_(new QMenu(QString::fromUtf8("编辑(&E）"), owner)),
       help_(new QMenu(QString::fromUtf8("帮助(&H)"), owner)),
       context_(new QMenu(owner)) {
+    file_->setObjectName(QStringLiteral("menuFile"));
+    Add(file_, command::kOpenParameterFile, "打开文件(O&pen)", false);
+    Add(file_, command::kSaveParameterFile, "保存文件(S&ave)", false);
+    bar_->addMenu(file_);
+
     edit_->setObjectName(QStringLiteral("menuEdit"));
     QMenu* buzzer = edit_->addMenu(QString::fromUtf8("蜂鸣器"));
     Add(buzzer, command::kBuzzerEnable, "使能", true);
@@ -23,7 +29,7 @@ StationMenus::StationMenus(QWidget* owner)
     edit_->addSeparator();
     Add(edit_, command::kNumberFromOne, "序号起始从1开始", true);
     bar_->addMenu(edit_);
-    deviceMenus_ = {edit_};
+    deviceMenus_ = {file_, edit_};
 
     help_->setObjectName(QStringLiteral("menuHelp"));
     QMenu* tutorials = help_->addMenu(QString::fromUtf8("使用帮助"));

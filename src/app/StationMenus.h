@@ -23,6 +23,7 @@ public:
     explicit StationMenus(QWidget* owner);
 
     QMenuBar* Bar() const { return bar_; }
+    QMenu* File() const { return file_; }
     QMenu* Edit() const { return edit_; }
     QMenu* Help() const { return help_; }
     QMenu* GridContext() const { return context_; }
@@ -37,6 +38,7 @@ private:
     QAction* Add(QMenu* menu, int id, const char* text, bool checkable);
 
     QMenuBar* bar_;
+    QMenu* file_;
     QMenu* edit_;
     QMenu* help_;
     QMenu* context_;

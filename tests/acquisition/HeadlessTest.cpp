@@ -14,11 +14,15 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
 
 #include "acquisition/StationEventCatalogue.h"
+
+#include "params/ParameterFile.h"
 
 namespace {
 
@@ -382,5 +386,63 @@ INSTANTIATE_TEST_SUITE_P(Sources, HeadlessOneShotScenario,
                          [](const ::testing::TestParamInfo<OneShotCase>& row) {
                              return std::string(row.param.name);
                          });
+
+// --params: the file is loaded before the first panel is judged, or refused with an error after
+// which the station tests with the set-up it had.
+struct ParamsCase {
+    const char* name;
+    std::function<std::string()> file;  // none: the file does not exist
+    std::string message;                // the error's message, or its start; empty: loaded
+    std::string firstVerdict;
+};
+
+void PrintTo(const ParamsCase& c, std::ostream* os) { *os << c.name; }
+
+// The simulated good panel reads about 30000 everywhere: limits of 60000 … 65000 fail it.
+std::string FailingPanelType(const zx::ProgramVersion& version) {
+    zx::ParameterSet set;
+    set.panel = {0, 0, 32, 52, 32, 1, 65000, 60000};
+    set.adjacentPercent.resize(boost::extents[52][32]);
+    return zx::ParameterFileText(set, version);
+}
+
+class HeadlessParams : public ::testing::TestWithParam<ParamsCase> {};
+
+TEST_P(HeadlessParams, LoadsBeforeJudgingOrGoesOnWithTheOldSetUp) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("panel.xml"));
+    if (GetParam().file) std::ofstream(file.toStdString(), std::ios::binary) << GetParam().file();
+    const Outcome run = RunHeadless({"--headless", "--simulate=" + Scenario("good-panel.json"),
+                                     "--sim-dir=" + folder.path(), "--params=" + file, "--frames", "10"});
+    ASSERT_EQ(run.exitCode, 0);
+    std::vector<std::string> order;  // params / error / the first verdict
+    for (const auto& e : run.events) {
+        if (e["event"] == "params") {
+            EXPECT_EQ(e["file"], file.toStdString());
+            EXPECT_EQ(e["loaded"], true);
+            order.push_back("params");
+        } else if (e["event"] == "error") {
+            EXPECT_EQ(e["source"], "params");
+            EXPECT_EQ(e["path"], file.toStdString());
+            EXPECT_TRUE(e["message"].get<std::string>().starts_with(GetParam().message)) << e["message"];
+            order.push_back("error");
+        } else if (e["event"] == "verdict" && std::find(order.begin(), order.end(), "verdict") == order.end()) {
+            order.push_back("verdict");
+            EXPECT_EQ(e["word"], GetParam().firstVerdict);
+        }
+    }
+    const std::vector<std::string> expected{GetParam().message.empty() ? "params" : "error", "verdict"};
+    EXPECT_EQ(order, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HeadlessParams,
+    ::testing::Values(ParamsCase{"Loaded", [] { return FailingPanelType(zx::kProgramVersion); }, "", "FAIL"},
+                      ParamsCase{"NewerVersion", [] { return FailingPanelType({1, 3, 0, 28}); },
+                                 "文件版本不正确,载入失败！", "PASS"},
+                      ParamsCase{"Damaged", [] { return FailingPanelType(zx::kProgramVersion).substr(0, 900); },
+                                 "文件参数载入失败！\n", "PASS"},
+                      ParamsCase{"Missing", nullptr, "文件参数载入失败！\n", "PASS"}),
+    [](const ::testing::TestParamInfo<ParamsCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

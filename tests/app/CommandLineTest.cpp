@@ -94,5 +94,27 @@ INSTANTIATE_TEST_SUITE_P(
                     UpdateOptionCase{"ServerAsNextWord", {"--update-server", "h", "--check-update"}, true, "h"}),
     [](const testing::TestParamInfo<UpdateOptionCase>& testCase) { return std::string(testCase.param.name); });
 
+// --params FILE, in either spelling; its value never counts as the run mode.
+TEST(CommandLineParams, TakesTheParameterFile) {
+    struct Case {
+        QStringList arguments;
+        QString file;
+        RunMode mode;
+        bool error;
+    };
+    const Case cases[] = {{{"--params=panel.xml"}, "panel.xml", RunMode::MainWindow, false},
+                          {{"--params", "test", "--headless"}, "test", RunMode::MainWindow, false},
+                          {{"--params=/a b/类型.xml", "test"}, "/a b/类型.xml", RunMode::SelfTest, false},
+                          {{"--params="}, "", RunMode::MainWindow, true},
+                          {{"--params"}, "", RunMode::MainWindow, true}};
+    for (const Case& c : cases) {
+        const CommandLine line = parseCommandLine(QStringList{"zentrix2"} + c.arguments);
+        EXPECT_EQ(line.options.parametersFile, c.file) << qPrintable(c.arguments.join(' '));
+        EXPECT_EQ(line.runMode, c.mode) << qPrintable(c.arguments.join(' '));
+        EXPECT_EQ(!line.optionError.isEmpty(), c.error) << qPrintable(c.arguments.join(' '));
+    }
+    EXPECT_TRUE(usageText().contains("--params=FILE"));
+}
+
 }  // namespace
 }  // namespace zx

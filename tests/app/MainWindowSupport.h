@@ -2,11 +2,16 @@
 // Helpers of the main-window tests: a simulated station in a temporary folder with a scenario
 // written for the test, operator messages caught as texts, and waiting on the event loop.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -54,7 +59,8 @@ inline nlohmann::json FastScenario(const nlohmann::json& extra = nlohmann::json:
 
 // A main window on a simulated station, its folder and its messages.
 struct SimulatedWindow {
-    explicit SimulatedWindow(const nlohmann::json& scenario, bool writeScenario = true) {
+    explicit SimulatedWindow(const nlohmann::json& scenario, bool writeScenario = true,
+                             const QString& parametersFile = QString()) {
         const QString file = folder.filePath(QStringLiteral("scenario.json"));
         if (writeScenario) {
             QFile out(file);
@@ -65,6 +71,7 @@ struct SimulatedWindow {
         options.simulate = true;
         options.scenarioFile = file;
         options.simulationFolder = folder.filePath(QStringLiteral("run"));
+        options.parametersFile = parametersFile;
         window = std::make_unique<CZentrix2Dlg>(options, messages);
     }
     ~SimulatedWindow() { window.reset(); }
@@ -72,6 +79,34 @@ struct SimulatedWindow {
     QTemporaryDir folder;
     RecordingMessages messages;
     std::unique_ptr<CZentrix2Dlg> window;
+};
+
+// Answers the next file dialogs the way the operator would: types `path` and accepts (an empty
+// path cancels), and says Yes to a question such as "replace the existing file?".
+class FileDialogAnswer {
+public:
+    explicit FileDialogAnswer(QString path) : path_(std::move(path)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+        timer_.start(20);
+    }
+
+private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (path_.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path_);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        }
+    }
+
+    QString path_;
+    QTimer timer_;
 };
 
 }  // namespace zx::testing_support

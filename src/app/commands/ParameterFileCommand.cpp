@@ -1,0 +1,61 @@
+#include "app/commands/ParameterFileCommand.h"
+
+#include "acquisition/ParameterFileLoad.h"
+#include "acquisition/ParameterFileSave.h"
+#include "acquisition/Station.h"
+#include "app/commands/ParameterFileDialog.h"
+
+namespace zx {
+
+namespace {
+
+std::filesystem::path PathOf(const QString& file) {
+    return std::filesystem::path(file.toStdString());
+}
+
+}  // namespace
+
+void ParameterFileCommand::Open() {
+    station_.SuspendAcquisition();
+    const std::optional<QString> file = ChooseParameterFile(&window_, ParameterFileDialogMode::Open);
+    if (!file) {
+        Restart();
+        return;
+    }
+    LoadSuspended(*file);
+}
+
+void ParameterFileCommand::Save() {
+    station_.SuspendAcquisition();
+    const std::optional<QString> file = ChooseParameterFile(&window_, ParameterFileDialogMode::Save);
+    if (!file) {
+        Restart();
+        return;
+    }
+    Finish(ParameterFileSave(station_).Run(PathOf(*file)));
+}
+
+void ParameterFileCommand::Load(const QString& file) {
+    station_.SuspendAcquisition();
+    LoadSuspended(file);
+}
+
+void ParameterFileCommand::LoadSuspended(const QString& file) {
+    Finish(ParameterFileLoad(station_).Run(PathOf(file)));
+}
+
+void ParameterFileCommand::Finish(const ParameterFileOutcome& outcome) {
+    if (!outcome.message.empty()) Show(QString::fromStdString(outcome.message));
+    if (outcome.restartAcquisition) Restart();
+}
+
+void ParameterFileCommand::Restart() {
+    if (const std::string failed = station_.RestartAcquisition(); !failed.empty())
+        Show(QString::fromStdString(failed));
+}
+
+void ParameterFileCommand::Show(const QString& text) {
+    messages_.show({OperatorMessage::Icon::None, std::nullopt, text, false});
+}
+
+}  // namespace zx
