@@ -76,10 +76,20 @@ int LibusbDeviceHandle::deviceDescriptor(UsbDeviceDescriptor& out) {
 
 int LibusbDeviceHandle::claimInterface(int interfaceNumber) {
     if (closed_) return LIBUSB_ERROR_NO_DEVICE;
+    std::lock_guard lock(claimMutex_);
+    if (claimed_ == interfaceNumber) return libusb_claim_interface(handle_, interfaceNumber);  // held already
+    if (libusb_kernel_driver_active(handle_, interfaceNumber) == 1) {
+        const int rc = libusb_detach_kernel_driver(handle_, interfaceNumber);
+        // NOT_FOUND: the driver let go in between, and there is nothing to give back later.
+        if (rc != 0 && rc != LIBUSB_ERROR_NOT_FOUND) return rc;
+        if (rc == 0) detached_ = interfaceNumber;
+    }
     const int rc = libusb_claim_interface(handle_, interfaceNumber);
     if (rc == 0) {
-        std::lock_guard lock(claimMutex_);
         claimed_ = interfaceNumber;
+    } else if (detached_ == interfaceNumber) {
+        libusb_attach_kernel_driver(handle_, interfaceNumber);  // not ours after all: give it back
+        detached_ = -1;
     }
     return rc;
 }
@@ -173,6 +183,9 @@ void LibusbDeviceHandle::close() {
     std::lock_guard lock(claimMutex_);
     if (claimed_ >= 0) libusb_release_interface(handle_, claimed_);
     claimed_ = -1;
+    // Fails harmlessly when the device is gone.
+    if (detached_ >= 0) libusb_attach_kernel_driver(handle_, detached_);
+    detached_ = -1;
 }
 
 }  // namespace zx

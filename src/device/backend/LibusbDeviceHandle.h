@@ -5,6 +5,10 @@
 // sends the end-of-stream command from there, on whichever thread libusb runs it; such an OUT
 // report is submitted asynchronously (fire and forget), which is what the caller asks for
 // anyway since it never waits for an answer.
+//
+// The controller's interface is a HID interface, which the kernel's HID driver binds at
+// plug-in; it cannot be claimed while the driver holds it. The driver is detached before the
+// claim and attached again when the handle is closed, so the desktop gets the device back.
 
 #include <atomic>
 #include <mutex>
@@ -48,6 +52,7 @@ private:
     std::atomic<int> outInFlight_{0};
     std::mutex claimMutex_;
     int claimed_ = -1;
+    int detached_ = -1;  // the interface whose kernel driver this handle detached
 };
 
 }  // namespace zx

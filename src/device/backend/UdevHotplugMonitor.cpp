@@ -75,7 +75,7 @@ bool UdevHotplugMonitor::Watched(unsigned vendorId, unsigned productId) const {
                        [&](const UsbDeviceId& id) { return id.vendorId == vendorId && id.productId == productId; });
 }
 
-std::vector<std::string> UdevHotplugMonitor::NamesOf(udev_device* device) const {
+UdevHotplugMonitor::Known UdevHotplugMonitor::Describe(udev_device* device) const {
     HotplugDeviceFacts facts;
     facts.node = udev_device_get_sysname(device);
     const std::string subsystem = udev_device_get_subsystem(device) ? udev_device_get_subsystem(device) : "";
@@ -94,7 +94,10 @@ std::vector<std::string> UdevHotplugMonitor::NamesOf(udev_device* device) const 
     if (!Watched(facts.vendorId, facts.productId)) return {};
     facts.interfaceNumber = HexAttribute(interface, "bInterfaceNumber", -1);
     facts.interfaceCount = DecimalAttribute(usb, "bNumInterfaces", 1);
-    return HotplugInterfaceNames(facts);
+    Known known{HotplugInterfaceNames(facts), {}};
+    if (subsystem == "hidraw" && interface != nullptr)
+        known.interfacePath = udev_device_get_syspath(interface);
+    return known;
 }
 
 void UdevHotplugMonitor::NoteExistingDevices() {
@@ -111,11 +114,28 @@ void UdevHotplugMonitor::NoteExistingDevices() {
         const char* devtype = udev_device_get_devtype(device);
         const std::string subsystem = udev_device_get_subsystem(device) ? udev_device_get_subsystem(device) : "";
         if (subsystem == "hidraw" || (devtype != nullptr && std::string(devtype) == "usb_interface")) {
-            if (auto names = NamesOf(device); !names.empty()) known_[path] = std::move(names);
+            if (Known known = Describe(device); !known.names.empty()) known_[path] = std::move(known);
         }
         udev_device_unref(device);
     }
     udev_enumerate_unref(enumerate);
+}
+
+void UdevHotplugMonitor::Removed(const std::string& path, std::vector<std::string>& names) {
+    if (const auto it = known_.find(path); it != known_.end()) {
+        Known& known = it->second;
+        if (known.interfacePath.empty()) {
+            names = std::move(known.names);
+        } else {  // told when its interface goes, if it does
+            std::vector<std::string>& waiting = unbound_[known.interfacePath];
+            waiting.insert(waiting.end(), known.names.begin(), known.names.end());
+        }
+        known_.erase(it);
+    }
+    if (const auto it = unbound_.find(path); it != unbound_.end()) {
+        names.insert(names.end(), it->second.begin(), it->second.end());
+        unbound_.erase(it);
+    }
 }
 
 // One device a call: the handler may hold the thread (a controller arrival waits for the device
@@ -128,14 +148,14 @@ void UdevHotplugMonitor::OnReadable() {
         std::vector<std::string> names;
         DeviceChange change = DeviceChange::Arrival;
         if (action == "add") {
-            names = NamesOf(device);
-            if (!names.empty()) known_[path] = names;
+            Known known = Describe(device);
+            // The driver bound again to an interface that never went: nothing arrived.
+            const bool rebound = !known.interfacePath.empty() && unbound_.erase(known.interfacePath) > 0;
+            if (!rebound) names = known.names;
+            if (!known.names.empty()) known_[path] = std::move(known);
         } else if (action == "remove") {
             change = DeviceChange::Removal;
-            if (const auto it = known_.find(path); it != known_.end()) {
-                names = std::move(it->second);
-                known_.erase(it);
-            }
+            Removed(path, names);
         }
         udev_device_unref(device);
         for (const std::string& name : names) handler_(change, name);

@@ -39,7 +39,12 @@ struct HotplugTestbed::Impl {
     UMockdevTestbed* testbed = nullptr;
     int devices = 0;
     int hidrawNodes = 0;
-    std::map<std::string, std::vector<std::string>> children;  // device → interfaces, hidraw nodes
+    struct Child {
+        int number;
+        std::string interface;
+        std::string hidraw;  // empty: not a HID interface
+    };
+    std::map<std::string, std::vector<Child>> children;  // device → its interfaces
 };
 
 HotplugTestbed::HotplugTestbed() : impl_(std::make_unique<Impl>()) {
@@ -56,13 +61,13 @@ std::string HotplugTestbed::addDevice(unsigned vendorId, unsigned productId, con
     const std::string device = Take(umockdev_testbed_add_device(
         bed, "usb", usbName.c_str(), nullptr, "idVendor", Hex(vendorId, 4).c_str(), "idProduct",
         Hex(productId, 4).c_str(), "bNumInterfaces", count.c_str(), nullptr, "DEVTYPE", "usb_device", nullptr));
-    std::vector<std::string>& children = impl_->children[device];
+    std::vector<Impl::Child>& children = impl_->children[device];
     for (const Interface& interface : interfaces) {
         const std::string name = usbName + ":1." + std::to_string(interface.number);
         const std::string usbInterface = Take(umockdev_testbed_add_device(
             bed, "usb", name.c_str(), device.c_str(), "bInterfaceNumber", Hex(static_cast<unsigned>(interface.number), 2).c_str(),
             "bInterfaceClass", interface.hidCollections > 0 ? "03" : "ff", nullptr, "DEVTYPE", "usb_interface", nullptr));
-        children.push_back(usbInterface);
+        children.push_back({interface.number, usbInterface, {}});
         if (interface.hidCollections == 0) continue;
         const std::string hidName = "0003:" + Hex(vendorId, 4) + ":" + Hex(productId, 4) + "." +
                                     Hex(static_cast<unsigned>(impl_->hidrawNodes + 1), 4);
@@ -74,15 +79,28 @@ std::string HotplugTestbed::addDevice(unsigned vendorId, unsigned productId, con
                                               static_cast<gssize>(descriptor.size()));
         const std::string node = "hidraw" + std::to_string(impl_->hidrawNodes++);
         const std::string devname = "/dev/" + node;
-        children.push_back(Take(umockdev_testbed_add_device(bed, "hidraw", node.c_str(), hid.c_str(), nullptr,
-                                                            "DEVNAME", devname.c_str(), nullptr)));
+        children.back().hidraw = Take(umockdev_testbed_add_device(
+            bed, "hidraw", node.c_str(), hid.c_str(), nullptr, "DEVNAME", devname.c_str(), nullptr));
     }
     return device;
 }
 
 void HotplugTestbed::plug(const std::string& devicePath, bool plugged) {
-    for (const std::string& child : impl_->children.at(devicePath)) {
-        umockdev_testbed_uevent(impl_->testbed, child.c_str(), plugged ? "add" : "remove");
+    // As the kernel does it: an interface arrives before its hidraw node and goes after it.
+    for (const Impl::Child& child : impl_->children.at(devicePath)) {
+        if (!plugged && !child.hidraw.empty())
+            umockdev_testbed_uevent(impl_->testbed, child.hidraw.c_str(), "remove");
+        umockdev_testbed_uevent(impl_->testbed, child.interface.c_str(), plugged ? "add" : "remove");
+        if (plugged && !child.hidraw.empty())
+            umockdev_testbed_uevent(impl_->testbed, child.hidraw.c_str(), "add");
+    }
+}
+
+void HotplugTestbed::bindHidDriver(const std::string& devicePath, int interfaceNumber, bool bound) {
+    for (const Impl::Child& child : impl_->children.at(devicePath)) {
+        if (child.number == interfaceNumber && !child.hidraw.empty()) {
+            umockdev_testbed_uevent(impl_->testbed, child.hidraw.c_str(), bound ? "add" : "remove");
+        }
     }
 }
 

@@ -26,8 +26,11 @@ public:
     std::string addDevice(unsigned vendorId, unsigned productId, const std::vector<Interface>& interfaces);
     // Raises "add" (or "remove") for the device's interfaces and hidraw nodes.
     void plug(const std::string& devicePath, bool plugged);
+    // Raises "remove" (or "add") for the hidraw node of one HID interface alone, as the kernel
+    // does when its HID driver lets go of the interface (or binds to it again).
+    void bindHidDriver(const std::string& devicePath, int interfaceNumber, bool bound);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

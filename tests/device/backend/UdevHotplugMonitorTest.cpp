@@ -92,6 +92,24 @@ TEST_F(UdevHotplugMonitorTest, DeviceThatWasThereAtStartIsNamedOnRemoval) {
     EXPECT_EQ(removals, expected);
 }
 
+// Claiming the controller's interface detaches the kernel's HID driver, and its hidraw node goes;
+// closing the link gives the interface back and the node returns. The controller never left:
+// nothing is reported until it is really unplugged, and then with the names it has by then.
+TEST_F(UdevHotplugMonitorTest, HidDriverLettingGoOfAnInterfaceIsNoRemoval) {
+    const std::string controller = testbed_.addDevice(0x03EB, 0x212C, {{0, 0}, {1, 2}});
+    ASSERT_TRUE(StartMonitor());
+    testbed_.bindHidDriver(controller, 1, false);
+    testbed_.bindHidDriver(controller, 1, true);
+    testbed_.bindHidDriver(controller, 1, false);
+    testbed_.plug(controller, false);
+    const std::vector<Change> expected = {
+        {DeviceChange::Removal, "USB#VID_03EB&PID_212C&MI_00#1-1:1.0"},
+        {DeviceChange::Removal, "HID#VID_03EB&PID_212C&MI_01&COL01#HIDRAW0"},
+        {DeviceChange::Removal, "HID#VID_03EB&PID_212C&MI_01&COL02#HIDRAW0"},
+    };
+    EXPECT_EQ(Await(3), expected);  // the unplug's own removals come after the driver's changes
+}
+
 // A burst of changes (the bridge plugged and unplugged twice) is reported one device for
 // each pass of the event loop, all of it and in order: a handler that holds the thread (a
 // controller arrival waits for the device to settle) never makes one pass drain the burst.

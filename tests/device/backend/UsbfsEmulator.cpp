@@ -1,13 +1,14 @@
 #include "UsbfsEmulator.h"
 
-#include <sys/ioctl.h>
 #include <linux/usbdevice_fs.h>
+#include <sys/ioctl.h>
 #include <umockdev.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -17,15 +18,29 @@ namespace zx::test {
 
 namespace {
 constexpr const char* kDeviceNode = "/dev/bus/usb/001/002";
+constexpr const char* kDevicePath = "/sys/devices/pci0000:00/usb1/1-1";
+constexpr unsigned kHidInterface = 1;
 
-// Device descriptor followed by one configuration: interface 0 without endpoints and
-// interface 1 with interrupt IN 0x81 and interrupt OUT 0x02 of 64 bytes.
+// Two top-level vendor collections of 64-byte reports, as the controller's HID interface has.
+constexpr std::uint8_t kReportDescriptor[] = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x01,
+                                              0x09, 0x02, 0x75, 0x08, 0x95, 0x3F, 0x81, 0x02, 0x09,
+                                              0x03, 0x91, 0x02, 0xC0, 0x09, 0x04, 0xA1, 0x01, 0x85,
+                                              0x02, 0x09, 0x05, 0x95, 0x3F, 0x81, 0x02, 0xC0};
+
+// Device descriptor followed by one configuration: interface 0 without endpoints and the HID
+// interface 1 (with its HID class descriptor) with interrupt IN 0x81 and interrupt OUT 0x02 of
+// 64 bytes.
 std::string DescriptorsHex(const std::array<std::uint8_t, 18>& device) {
-    static const std::uint8_t kConfig[] = {9, 2, 41, 0, 2, 1, 0, 0x80, 50,   //
-                                           9, 4, 0,  0, 0, 0xFF, 0, 0, 0,    //
-                                           9, 4, 1,  0, 2, 0xFF, 0, 0, 0,    //
-                                           7, 5, 0x81, 3, 64, 0, 1,          //
-                                           7, 5, 0x02, 3, 64, 0, 1};
+    static const std::uint8_t kConfig[] = {9,  2,    50,   0,    2,  1,    0,    0x80,
+                                           50,  //
+                                           9,  4,    0,    0,    0,  0xFF, 0,    0,
+                                           0,  //
+                                           9,  4,    1,    0,    2,  0x03, 0,    0,
+                                           0,  //
+                                           9,  0x21, 0x11, 0x01, 0,  1,    0x22, sizeof kReportDescriptor,
+                                           0,                                  //
+                                           7,  5,    0x81, 3,    64, 0,    1,  //
+                                           7,  5,    0x02, 3,    64, 0,    1};
     std::string hex;
     char byte[3];
     for (std::uint8_t b : device) std::snprintf(byte, sizeof byte, "%02x", b), hex += byte;
@@ -43,6 +58,16 @@ struct UsbfsEmulator::State {
     std::vector<UMockdevIoctlData*> pendingIn;  // IN URBs waiting for a report
     std::deque<UMockdevIoctlData*> discarded;
     int outReports = 0;
+    bool hidBound = true;  // the kernel's HID driver holds interface 1
+    unsigned claimed = 0;  // bit n: interface n claimed through usbfs
+    std::string hidPath;   // sysfs path of the HID device (its hidraw node below it)
+    std::string hidrawPath;
+
+    void addHidDevice();
+    void setHidBound(bool bound);
+    bool interfaceArg(UMockdevIoctlData* arg, unsigned& number);
+    void driverIoctl(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
+    void getDriver(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
 
     bool handle(UMockdevIoctlClient* client);
     void submit(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
@@ -68,7 +93,25 @@ bool UsbfsEmulator::State::handle(UMockdevIoctlClient* client) {
             return true;
         }
         case USBDEVFS_CLAIMINTERFACE:
-        case USBDEVFS_RELEASEINTERFACE:
+        case USBDEVFS_RELEASEINTERFACE: {
+            unsigned number = 0;
+            if (!interfaceArg(arg, number)) return false;
+            std::lock_guard lock(mutex);
+            const bool claim = request == USBDEVFS_CLAIMINTERFACE;
+            if (claim && number == kHidInterface && hidBound) {
+                umockdev_ioctl_client_complete(client, -1, EBUSY);  // the HID driver has it
+                return true;
+            }
+            claimed = claim ? claimed | (1u << number) : claimed & ~(1u << number);
+            umockdev_ioctl_client_complete(client, 0, 0);
+            return true;
+        }
+        case USBDEVFS_GETDRIVER:
+            getDriver(client, arg);
+            return true;
+        case USBDEVFS_IOCTL:
+            driverIoctl(client, arg);
+            return true;
         case USBDEVFS_CLEAR_HALT:
         case USBDEVFS_RESETEP:
             umockdev_ioctl_client_complete(client, 0, 0);
@@ -78,6 +121,79 @@ bool UsbfsEmulator::State::handle(UMockdevIoctlClient* client) {
         case USBDEVFS_REAPURBNDELAY: reap(client, arg); return true;
         case USBDEVFS_DISCARDURB: discard(client, arg); return true;
         default: return false;
+    }
+}
+
+bool UsbfsEmulator::State::interfaceArg(UMockdevIoctlData* arg, unsigned& number) {
+    UMockdevIoctlData* value = umockdev_ioctl_data_resolve(arg, 0, sizeof(unsigned), nullptr);
+    if (value == nullptr) return false;
+    std::memcpy(&number, value->data, sizeof number);
+    g_object_unref(value);
+    return number < 32;
+}
+
+// The name of the driver holding an interface: "usbhid", "usbfs" once claimed, or none.
+void UsbfsEmulator::State::getDriver(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
+    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, sizeof(usbdevfs_getdriver), nullptr);
+    auto* query = reinterpret_cast<usbdevfs_getdriver*>(data->data);
+    std::lock_guard lock(mutex);
+    const char* driver = nullptr;
+    if (query->interface == kHidInterface && hidBound) driver = "usbhid";
+    if (query->interface < 32 && (claimed & (1u << query->interface)) != 0) driver = "usbfs";
+    if (driver != nullptr) std::snprintf(query->driver, sizeof query->driver, "%s", driver);
+    g_object_unref(data);
+    umockdev_ioctl_client_complete(client, driver != nullptr ? 0 : -1, driver != nullptr ? 0 : ENODATA);
+}
+
+// USBDEVFS_DISCONNECT lets the kernel driver go, USBDEVFS_CONNECT binds it again.
+void UsbfsEmulator::State::driverIoctl(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
+    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, sizeof(usbdevfs_ioctl), nullptr);
+    const usbdevfs_ioctl command = *reinterpret_cast<const usbdevfs_ioctl*>(data->data);
+    g_object_unref(data);
+    std::lock_guard lock(mutex);
+    int error = 0;
+    if (command.ifno != static_cast<int>(kHidInterface)) {
+        error = command.ioctl_code == USBDEVFS_DISCONNECT ? ENODATA : EINVAL;  // no driver for it
+    } else if (command.ioctl_code == USBDEVFS_DISCONNECT) {
+        if (hidBound)
+            setHidBound(false);
+        else
+            error = ENODATA;
+    } else if (command.ioctl_code == USBDEVFS_CONNECT) {
+        if (hidBound || (claimed & (1u << kHidInterface)) != 0)
+            error = EBUSY;
+        else
+            setHidBound(true);
+    } else {
+        error = ENOTTY;
+    }
+    umockdev_ioctl_client_complete(client, error == 0 ? 0 : -1, error);
+}
+
+void UsbfsEmulator::State::addHidDevice() {
+    const std::string interface = std::string(kDevicePath) + "/1-1:1.1";
+    gchar* hid = umockdev_testbed_add_device(testbed, "hid", "0003:03EB:212C.0001", interface.c_str(),
+                                             nullptr, "HID_ID", "0003:000003EB:0000212C", nullptr);
+    hidPath = hid;
+    g_free(hid);
+    std::vector<guint8> descriptor(std::begin(kReportDescriptor), std::end(kReportDescriptor));
+    umockdev_testbed_set_attribute_binary(testbed, hidPath.c_str(), "report_descriptor", descriptor.data(),
+                                          static_cast<gssize>(descriptor.size()));
+    gchar* hidraw = umockdev_testbed_add_device(testbed, "hidraw", "hidraw0", hidPath.c_str(), nullptr,
+                                                "DEVNAME", "/dev/hidraw0", nullptr);
+    hidrawPath = hidraw;
+    g_free(hidraw);
+}
+
+// The hidraw node goes with the driver and comes back with it, each time with its uevent.
+void UsbfsEmulator::State::setHidBound(bool bound) {
+    hidBound = bound;
+    if (bound) {
+        addHidDevice();  // umockdev raises "add" for a device it adds
+    } else {
+        umockdev_testbed_uevent(testbed, hidrawPath.c_str(), "remove");
+        umockdev_testbed_remove_device(testbed, hidrawPath.c_str());  // first: its class link goes with it
+        umockdev_testbed_remove_device(testbed, hidPath.c_str());
     }
 }
 
@@ -194,14 +310,15 @@ UsbfsEmulator::UsbfsEmulator(std::shared_ptr<sim::VirtualController> controller)
         throw std::runtime_error("umockdev: cannot attach the usbfs handler");
     }
     const std::string device =
-        std::string("P: /devices/pci0000:00/usb1/1-1\n"
-                    "N: bus/usb/001/002\n"
-                    "E: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DRIVER=usb\n"
-                    "E: BUSNUM=001\nE: DEVNUM=002\nE: DEVNAME=/dev/bus/usb/001/002\n"
-                    "E: ID_VENDOR_ID=03eb\nE: ID_MODEL_ID=212c\n"
-                    "A: busnum=1\\n\nA: devnum=2\\n\nA: bConfigurationValue=1\\n\nA: speed=12\\n\n"
-                    "A: idVendor=03eb\\n\nA: idProduct=212c\\n\n"
-                    "H: descriptors=") +
+        std::string(
+            "P: /devices/pci0000:00/usb1/1-1\n"
+            "N: bus/usb/001/002\n"
+            "E: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DRIVER=usb\n"
+            "E: BUSNUM=001\nE: DEVNUM=002\nE: DEVNAME=/dev/bus/usb/001/002\n"
+            "E: ID_VENDOR_ID=03eb\nE: ID_MODEL_ID=212c\n"
+            "A: busnum=1\\n\nA: devnum=2\\n\nA: bConfigurationValue=1\\n\nA: speed=12\\n\n"
+            "A: idVendor=03eb\\n\nA: idProduct=212c\\n\nA: bNumInterfaces= 2\\n\n"
+            "H: descriptors=") +
         DescriptorsHex(state_->controller->deviceDescriptor()) + "\n";
     GError* error = nullptr;
     if (!umockdev_testbed_add_from_string(state_->testbed, device.c_str(), &error)) {
@@ -209,6 +326,19 @@ UsbfsEmulator::UsbfsEmulator(std::shared_ptr<sim::VirtualController> controller)
         g_clear_error(&error);
         throw std::runtime_error("umockdev: cannot add the controller: " + message);
     }
+    const struct {
+        const char* name;
+        const char* number;
+        const char* interfaceClass;
+        const char* driver;
+    } interfaces[] = {{"1-1:1.0", "00", "ff", nullptr}, {"1-1:1.1", "01", "03", "usbhid"}};
+    for (const auto& interface : interfaces) {
+        g_free(umockdev_testbed_add_device(state_->testbed, "usb", interface.name, kDevicePath,
+                                           "bInterfaceNumber", interface.number, "bInterfaceClass",
+                                           interface.interfaceClass, nullptr, "DEVTYPE", "usb_interface",
+                                           interface.driver ? "DRIVER" : nullptr, interface.driver, nullptr));
+    }
+    state_->addHidDevice();
 }
 
 UsbfsEmulator::~UsbfsEmulator() {
@@ -220,6 +350,21 @@ UsbfsEmulator::~UsbfsEmulator() {
     }
     g_clear_object(&state_->handler);
     g_clear_object(&state_->testbed);
+}
+
+bool UsbfsEmulator::hidDriverBound() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->hidBound;
+}
+
+void UsbfsEmulator::unplug() {
+    std::lock_guard lock(state_->mutex);
+    state_->controller->setPresent(false);
+    if (state_->hidBound) umockdev_testbed_uevent(state_->testbed, state_->hidrawPath.c_str(), "remove");
+    for (const char* interface : {"/1-1:1.0", "/1-1:1.1"}) {
+        umockdev_testbed_uevent(state_->testbed, (std::string(kDevicePath) + interface).c_str(), "remove");
+    }
+    umockdev_testbed_uevent(state_->testbed, kDevicePath, "remove");
 }
 
 int UsbfsEmulator::outReports() const {

@@ -3,6 +3,11 @@
 // (control, interrupt OUT and IN URBs, reap, discard, claim) are answered by the virtual
 // firmware, so that the real libusb code runs against it. Create it before libusb is used.
 // GLib stays inside the .cpp file.
+//
+// Like the real controller, interface 1 is a HID interface that the kernel's HID driver binds
+// at plug-in, with its hidraw node in sysfs: claiming it fails with EBUSY until the driver is
+// detached. Detaching removes the hidraw node (a "remove" uevent), attaching again brings it
+// back ("add"), as the kernel does.
 
 #include <memory>
 
@@ -19,6 +24,10 @@ public:
 
     // Number of interrupt OUT reports the device has taken.
     int outReports() const;
+    // Whether the HID driver holds interface 1.
+    bool hidDriverBound() const;
+    // Unplugs the device the way the kernel reports it: each interface goes, then the device.
+    void unplug();
 
     struct State;  // the handler's state, shared with the ioctl callback
 
