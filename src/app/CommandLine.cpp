@@ -45,6 +45,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             if (!runModeArgument) runModeArgument = argument;
         } else if (argument == QStringLiteral("--help")) {
             result.helpRequested = true;
+        } else if (argument == QStringLiteral("--version")) {
+            result.versionRequested = true;
         } else if (argument == kSimulate) {
             result.options.simulate = true;
             result.options.scenarioFile.clear();
@@ -92,7 +94,7 @@ QString usageText() {
     return QStringLiteral(
         "Usage: zentrix2 [test|recover] [--simulate[=SCENARIO]] [--headless [--frames N] [--seconds S]]\n"
         "                [--sim-dir=DIR] [--params=FILE] [--check-update [--update-server=HOST[:PORT]]]\n"
-        "                [--help]\n"
+        "                [--version] [--help]\n"
         "\n"
         "Zentrix2 touch-panel test station.\n"
         "\n"
@@ -117,6 +119,8 @@ QString usageText() {
         "                         exit (0 up to date or downloaded, 1 on a failure)\n"
         "  --update-server=HOST[:PORT]\n"
         "                         the update server for this check instead of the configured one\n"
+        "  --version              print the program version and the source revision it was built\n"
+        "                         from, and exit\n"
         "  --help                 print this help and exit\n");
 }
 

@@ -20,6 +20,7 @@ struct CommandLine {
     RunMode runMode = RunMode::MainWindow;
     StartupOptions options;
     bool helpRequested = false;
+    bool versionRequested = false;  // --version
     QString optionError;  // not empty: an unknown or malformed option, described for the user
 };
 

@@ -10,8 +10,10 @@
 #include "app/HeadlessStation.h"
 #include "app/QtOperatorMessages.h"
 #include "app/SingleInstanceGuard.h"
+#include "app/SourceRevision.h"
 #include "app/StationWindowFactory.h"
 #include "params/CRegEditClass.h"
+#include "tools/AboutTexts.h"
 #include "tools/HeadlessUpdateCheck.h"
 
 namespace {
@@ -33,6 +35,11 @@ int main(int argc, char* argv[]) {
     }
     if (early.helpRequested) {
         std::fputs(qUtf8Printable(zx::usageText()), stdout);
+        return zx::kExitOk;
+    }
+    if (early.versionRequested) {
+        std::printf("zentrix2 %s (source %s)\n", zx::ProgramVersionText(zx::kProgramVersion).c_str(),
+                    zx::kSourceRevision);
         return zx::kExitOk;
     }
 

@@ -13,6 +13,7 @@ struct CommandLineCase {
     QString scenarioFile;
     bool helpRequested = false;
     QString optionErrorContains;  // empty: no error expected
+    bool versionRequested = false;
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) {
@@ -29,6 +30,7 @@ TEST_P(CommandLineTest, ChoosesRunModeAndOptions) {
     EXPECT_EQ(parsed.options.simulate, c.simulate);
     EXPECT_EQ(parsed.options.scenarioFile, c.scenarioFile);
     EXPECT_EQ(parsed.helpRequested, c.helpRequested);
+    EXPECT_EQ(parsed.versionRequested, c.versionRequested);
     if (c.optionErrorContains.isEmpty())
         EXPECT_TRUE(parsed.optionError.isEmpty()) << qPrintable(parsed.optionError);
     else
@@ -57,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLineCase{{"--simulate", "demo.json"}, RunMode::UnknownParameter, true},
                     CommandLineCase{{"--help"}, RunMode::MainWindow, false, "", true},
                     CommandLineCase{{"test", "--help"}, RunMode::SelfTest, false, "", true},
+                    CommandLineCase{{"--version"}, RunMode::MainWindow, false, "", false, "", true},
                     // Unknown or malformed options are errors, named in the message.
                     CommandLineCase{{"--xyz"}, RunMode::MainWindow, false, "", false, "'--xyz'"},
                     CommandLineCase{

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -101,6 +102,13 @@ TEST_F(ZentrixProcessTest, SecondInstanceIsRefusedAndFirstKeepsRunning) {
     EXPECT_EQ(help.exitCode, kExitOk);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: zentrix2"))) << qPrintable(help.out);
     EXPECT_TRUE(help.err.isEmpty()) << qPrintable(help.err);
+}
+
+TEST_F(ZentrixProcessTest, VersionNamesTheProgramVersionAndTheSourceRevision) {
+    const Finished version = runToEnd({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, kExitOk);
+    const QRegularExpression expected(QStringLiteral("^zentrix2 1\\.3\\.0\\.27 \\(source [0-9a-z.+-]+\\)\n$"));
+    EXPECT_TRUE(expected.match(version.out).hasMatch()) << qPrintable(version.out);
 }
 
 TEST_F(ZentrixProcessTest, LockOfACrashedInstanceIsTakenOver) {
