@@ -11,6 +11,7 @@ packages=(
   libusb-1.0-0-dev libhidapi-dev libudev-dev libevdev-dev libcurl4-openssl-dev libasound2-dev
   nlohmann-json3-dev umockdev libumockdev-dev
   fonts-noto-cjk fonts-liberation xvfb xauth socat
+  dpkg-dev file desktop-file-utils
 )
 
 missing=()
