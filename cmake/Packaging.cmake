@@ -5,10 +5,10 @@
 # help menu's tutorials.
 
 # The package carries the program's own version (the About box's), read from the source.
-file(STRINGS ${PROJECT_SOURCE_DIR}/src/tools/UpdateVersion.h zx_version_line REGEX "kProgramVersion\\{")
+file(STRINGS ${PROJECT_SOURCE_DIR}/src/params/ProgramVersion.h zx_version_line REGEX "kProgramVersion\\{")
 string(REGEX MATCH "\\{([0-9]+), *([0-9]+), *([0-9]+), *([0-9]+)\\}" zx_version_match "${zx_version_line}")
 if(NOT zx_version_match)
-  message(FATAL_ERROR "Packaging: no program version in src/tools/UpdateVersion.h")
+  message(FATAL_ERROR "Packaging: no program version in src/params/ProgramVersion.h")
 endif()
 set(CPACK_PACKAGE_VERSION "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}.${CMAKE_MATCH_3}.${CMAKE_MATCH_4}")
 
