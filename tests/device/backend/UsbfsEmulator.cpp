@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zx::test {
@@ -54,14 +57,34 @@ struct UsbfsEmulator::State {
     UMockdevTestbed* testbed = nullptr;
     UMockdevIoctlBase* handler = nullptr;
     mutable std::mutex mutex;
-    std::deque<UMockdevIoctlData*> done;       // completed URBs waiting to be reaped
-    std::vector<UMockdevIoctlData*> pendingIn;  // IN URBs waiting for a report
-    std::deque<UMockdevIoctlData*> discarded;
+    // A URB belongs to the open file it was submitted on and is reaped only there: an old handle
+    // may still wind down on its own file while the next one is opened.
+    struct Urb {
+        UMockdevIoctlClient* client;
+        UMockdevIoctlData* data;
+    };
+    std::deque<Urb> done;       // completed URBs waiting to be reaped
+    std::deque<Urb> pendingIn;  // IN URBs waiting for a report
+    std::deque<Urb> discarded;
+    // Takes out the oldest URB of `client` in `urbs`; null when it has none.
+    static UMockdevIoctlData* take(std::deque<Urb>& urbs, UMockdevIoctlClient* client);
+    UMockdevIoctlData* takeIn(UMockdevIoctlClient* client);
     int outReports = 0;
     bool hidBound = true;  // the kernel's HID driver holds interface 1
     unsigned claimed = 0;  // bit n: interface n claimed through usbfs
     std::string hidPath;   // sysfs path of the HID device (its hidraw node below it)
     std::string hidrawPath;
+
+    // The kernel's side of a change (sysfs entries and uevents) runs in order on its own thread,
+    // after the ioctl that caused it has been answered: umockdev's testbed must not change from
+    // inside its ioctl handler.
+    std::mutex kernelMutex;
+    std::condition_variable kernelWake;
+    std::deque<std::function<void()>> kernelJobs;
+    bool kernelStop = false;
+    std::thread kernel;
+    void inKernel(std::function<void()> job);
+    void runKernel();
 
     void addHidDevice();
     void setHidBound(bool bound);
@@ -179,8 +202,9 @@ void UsbfsEmulator::State::addHidDevice() {
     std::vector<guint8> descriptor(std::begin(kReportDescriptor), std::end(kReportDescriptor));
     umockdev_testbed_set_attribute_binary(testbed, hidPath.c_str(), "report_descriptor", descriptor.data(),
                                           static_cast<gssize>(descriptor.size()));
-    gchar* hidraw = umockdev_testbed_add_device(testbed, "hidraw", "hidraw0", hidPath.c_str(), nullptr,
-                                                "DEVNAME", "/dev/hidraw0", nullptr);
+    // Without a device node: nothing opens it here.
+    gchar* hidraw =
+        umockdev_testbed_add_device(testbed, "hidraw", "hidraw0", hidPath.c_str(), nullptr, nullptr);
     hidrawPath = hidraw;
     g_free(hidraw);
 }
@@ -188,12 +212,36 @@ void UsbfsEmulator::State::addHidDevice() {
 // The hidraw node goes with the driver and comes back with it, each time with its uevent.
 void UsbfsEmulator::State::setHidBound(bool bound) {
     hidBound = bound;
-    if (bound) {
-        addHidDevice();  // umockdev raises "add" for a device it adds
-    } else {
-        umockdev_testbed_uevent(testbed, hidrawPath.c_str(), "remove");
-        umockdev_testbed_remove_device(testbed, hidrawPath.c_str());  // first: its class link goes with it
-        umockdev_testbed_remove_device(testbed, hidPath.c_str());
+    inKernel([this, bound] {
+        if (bound) {
+            addHidDevice();  // umockdev raises "add" for a device it adds
+        } else {
+            umockdev_testbed_uevent(testbed, hidrawPath.c_str(), "remove");
+            umockdev_testbed_remove_device(testbed,
+                                           hidrawPath.c_str());  // first: its class link goes with it
+            umockdev_testbed_remove_device(testbed, hidPath.c_str());
+        }
+    });
+}
+
+void UsbfsEmulator::State::inKernel(std::function<void()> job) {
+    {
+        std::lock_guard lock(kernelMutex);
+        kernelJobs.push_back(std::move(job));
+    }
+    kernelWake.notify_one();
+}
+
+void UsbfsEmulator::State::runKernel() {
+    std::unique_lock lock(kernelMutex);
+    for (;;) {
+        kernelWake.wait(lock, [this] { return kernelStop || !kernelJobs.empty(); });
+        if (kernelJobs.empty()) return;  // stopping, and nothing left to do
+        std::function<void()> job = std::move(kernelJobs.front());
+        kernelJobs.pop_front();
+        lock.unlock();
+        job();
+        lock.lock();
     }
 }
 
@@ -235,15 +283,15 @@ void UsbfsEmulator::State::submit(UMockdevIoctlClient* client, UMockdevIoctlData
         std::copy_n(answer.begin(), length, bytes + 8);
         urb->actual_length = length;
         urb->status = answer.empty() ? -EPIPE : 0;
-        done.push_back(urbData);
+        done.push_back({client, urbData});
     } else if (urb->endpoint == sim::kControllerOutEndpoint) {
         controller->receiveOut(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(urb->buffer_length)));
         ++outReports;
         urb->actual_length = urb->buffer_length;
         urb->status = 0;
-        done.push_back(urbData);
+        done.push_back({client, urbData});
     } else if (urb->endpoint == sim::kControllerInEndpoint) {
-        pendingIn.push_back(urbData);
+        pendingIn.push_back({client, urbData});
     } else {
         g_object_unref(urbData);
         umockdev_ioctl_client_complete(client, -1, EINVAL);
@@ -254,28 +302,10 @@ void UsbfsEmulator::State::submit(UMockdevIoctlClient* client, UMockdevIoctlData
 
 void UsbfsEmulator::State::reap(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
     std::lock_guard lock(mutex);
-    UMockdevIoctlData* urbData = nullptr;
-    if (!discarded.empty()) {
-        urbData = discarded.front();
-        discarded.pop_front();
-        reinterpret_cast<usbdevfs_urb*>(urbData->data)->status = -ENOENT;
-    } else if (!done.empty()) {
-        urbData = done.front();
-        done.pop_front();
-    } else if (!pendingIn.empty()) {
-        auto* urb = reinterpret_cast<usbdevfs_urb*>(pendingIn.front()->data);
-        if (!controller->present()) {
-            urb->status = -ENODEV;
-            urbData = pendingIn.front();
-        } else if (auto take = controller->inEndpoint().tryTake(); take.outcome == sim::UsbInEndpoint::Outcome::Report) {
-            const int length = std::min(urb->buffer_length, static_cast<int>(take.report.size()));
-            std::copy_n(take.report.begin(), length, static_cast<std::uint8_t*>(urb->buffer));
-            urb->actual_length = length;
-            urb->status = 0;
-            urbData = pendingIn.front();
-        }
-        if (urbData != nullptr) pendingIn.erase(pendingIn.begin());
-    }
+    UMockdevIoctlData* urbData = take(discarded, client);
+    if (urbData != nullptr) reinterpret_cast<usbdevfs_urb*>(urbData->data)->status = -ENOENT;
+    if (urbData == nullptr) urbData = take(done, client);
+    if (urbData == nullptr) urbData = takeIn(client);
     if (urbData == nullptr) {
         umockdev_ioctl_client_complete(client, -1, controller->present() ? EAGAIN : ENODEV);
         return;
@@ -287,11 +317,44 @@ void UsbfsEmulator::State::reap(UMockdevIoctlClient* client, UMockdevIoctlData* 
     umockdev_ioctl_client_complete(client, 0, 0);
 }
 
+// The client's oldest IN URB, filled with the next report of the device (or failed when it is
+// gone); null while the device has nothing to send.
+UMockdevIoctlData* UsbfsEmulator::State::takeIn(UMockdevIoctlClient* client) {
+    const auto in = std::find_if(pendingIn.begin(), pendingIn.end(),
+                                 [client](const Urb& u) { return u.client == client; });
+    if (in == pendingIn.end()) return nullptr;
+    UMockdevIoctlData* data = in->data;
+    auto* urb = reinterpret_cast<usbdevfs_urb*>(data->data);
+    if (!controller->present()) {
+        urb->status = -ENODEV;
+    } else if (auto report = controller->inEndpoint().tryTake();
+               report.outcome == sim::UsbInEndpoint::Outcome::Report) {
+        const int length = std::min(urb->buffer_length, static_cast<int>(report.report.size()));
+        std::copy_n(report.report.begin(), length, static_cast<std::uint8_t*>(urb->buffer));
+        urb->actual_length = length;
+        urb->status = 0;
+    } else {
+        return nullptr;
+    }
+    pendingIn.erase(in);
+    return data;
+}
+
+UMockdevIoctlData* UsbfsEmulator::State::take(std::deque<Urb>& urbs, UMockdevIoctlClient* client) {
+    const auto it =
+        std::find_if(urbs.begin(), urbs.end(), [client](const Urb& u) { return u.client == client; });
+    if (it == urbs.end()) return nullptr;
+    UMockdevIoctlData* data = it->data;
+    urbs.erase(it);
+    return data;
+}
+
 void UsbfsEmulator::State::discard(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
     std::lock_guard lock(mutex);
     const auto address = reinterpret_cast<gulong>(*reinterpret_cast<void**>(arg->data));
-    auto it = std::find_if(pendingIn.begin(), pendingIn.end(),
-                           [address](UMockdevIoctlData* d) { return d->client_addr == address; });
+    auto it = std::find_if(pendingIn.begin(), pendingIn.end(), [address, client](const Urb& u) {
+        return u.client == client && u.data->client_addr == address;
+    });
     if (it == pendingIn.end()) {
         umockdev_ioctl_client_complete(client, -1, EINVAL);
         return;
@@ -339,14 +402,21 @@ UsbfsEmulator::UsbfsEmulator(std::shared_ptr<sim::VirtualController> controller)
                                            interface.driver ? "DRIVER" : nullptr, interface.driver, nullptr));
     }
     state_->addHidDevice();
+    state_->kernel = std::thread([state = state_.get()] { state->runKernel(); });
 }
 
 UsbfsEmulator::~UsbfsEmulator() {
     {
+        std::lock_guard lock(state_->kernelMutex);
+        state_->kernelStop = true;
+    }
+    state_->kernelWake.notify_one();
+    state_->kernel.join();
+    {
         std::lock_guard lock(state_->mutex);
-        for (auto* d : state_->done) g_object_unref(d);
-        for (auto* d : state_->pendingIn) g_object_unref(d);
-        for (auto* d : state_->discarded) g_object_unref(d);
+        for (auto* urbs : {&state_->done, &state_->pendingIn, &state_->discarded}) {
+            for (const State::Urb& urb : *urbs) g_object_unref(urb.data);
+        }
     }
     g_clear_object(&state_->handler);
     g_clear_object(&state_->testbed);
@@ -360,11 +430,13 @@ bool UsbfsEmulator::hidDriverBound() const {
 void UsbfsEmulator::unplug() {
     std::lock_guard lock(state_->mutex);
     state_->controller->setPresent(false);
-    if (state_->hidBound) umockdev_testbed_uevent(state_->testbed, state_->hidrawPath.c_str(), "remove");
-    for (const char* interface : {"/1-1:1.0", "/1-1:1.1"}) {
-        umockdev_testbed_uevent(state_->testbed, (std::string(kDevicePath) + interface).c_str(), "remove");
-    }
-    umockdev_testbed_uevent(state_->testbed, kDevicePath, "remove");
+    state_->inKernel([state = state_.get(), hidBound = state_->hidBound] {
+        if (hidBound) umockdev_testbed_uevent(state->testbed, state->hidrawPath.c_str(), "remove");
+        for (const char* interface : {"/1-1:1.0", "/1-1:1.1"}) {
+            umockdev_testbed_uevent(state->testbed, (std::string(kDevicePath) + interface).c_str(), "remove");
+        }
+        umockdev_testbed_uevent(state->testbed, kDevicePath, "remove");
+    });
 }
 
 int UsbfsEmulator::outReports() const {
