@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTableWidget>
@@ -236,6 +237,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"defects", {{{"x", 5}, {"y", 7}, {"kind", "low"}, {"value", 12000}}}}},
                                 QColor(128, 0, 0)}),
     [](const testing::TestParamInfo<VerdictCase>& param) { return param.param.name; });
+
+// The menu bar starts with File and Edit and ends with Help; without a controller every menu but
+// Help is grey (the first three: File, Edit and Tools once it is there), Help stays usable.
+TEST(DisconnectedWindowTest, OnlyTheHelpMenuStaysUsable) {
+    SimulatedWindow w(FastScenario());  // not shown: no controller
+    const QList<QAction*> menus = w.window->Menus().Bar()->actions();
+    ASSERT_GE(menus.size(), 3);
+    EXPECT_EQ(menus.front()->text(), QString::fromUtf8("文件(&F)"));
+    EXPECT_EQ(menus[1]->text(), QString::fromUtf8("编辑(&E）"));
+    EXPECT_EQ(menus.back()->text(), QString::fromUtf8("帮助(&H)"));
+    for (QAction* menu : menus)
+        EXPECT_EQ(menu->isEnabled(), menu == menus.back()) << qPrintable(menu->text());
+}
 
 TEST(DisconnectedWindowTest, BadScenarioIsReportedAndTheWindowOpensDisconnected) {
     SimulatedWindow w(nlohmann::json{}, false);  // no scenario file
