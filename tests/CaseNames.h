@@ -39,4 +39,12 @@ inline std::string NameFromText(std::string_view text) {
     return name.empty() ? "Empty" : name;
 }
 
+// Names each case of a table by its `name` field, made readable as above.
+struct CaseName {
+    template <class Info>
+    std::string operator()(const Info& row) const {
+        return NameFromText(row.param.name);
+    }
+};
+
 }  // namespace zx::test

@@ -11,11 +11,12 @@
 #include <functional>
 #include <sstream>
 
+#include "CaseNames.h"
 #include "SimulatedStation.h"
-#include "params/FileSizeLimit.h"
 #include "acquisition/ParameterFileLoad.h"
 #include "acquisition/ParameterFileSave.h"
 #include "device/controller/ObjectType.h"
+#include "params/FileSizeLimit.h"
 #include "params/ParameterFile.h"
 #include "params/StationSettingsKeys.h"
 
@@ -30,12 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CaseName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& row) const {
-        return row.param.name;
-    }
-};
+// A case is printed by its own name.
 template <class Case>
 requires requires(const Case& c) {
     c.name;
@@ -88,7 +84,7 @@ ParameterSet PanelType() {
 }
 
 class ParameterFileStationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(s_.station.Transport().Open(0x03EB, 0x212C, "Atmel", "Atmel maXTouch Control"), 0);
         ASSERT_TRUE(s_.station.Startup().InitialiseConnection());
@@ -219,7 +215,9 @@ TEST_F(ParameterFileStationTest, DifferenceBitTurnsTheFramesDifferenceModeOnAndO
 // A save that cannot be written says where and why, and the file there stays as it was.
 TEST_F(ParameterFileStationTest, FailedSaveKeepsTheOldFileAndSaysWhy) {
     const fs::path file = Write("panel.xml", "the panel type saved last week\n");
-    const auto entries = [this] { return std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()); };
+    const auto entries = [this] {
+        return std::distance(fs::directory_iterator(Folder()), fs::directory_iterator());
+    };
     const auto before = entries();
     ParameterFileOutcome outcome;
     {

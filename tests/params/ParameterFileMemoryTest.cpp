@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "CaseNames.h"
 #include "params/ParameterFile.h"
 
 namespace {
@@ -42,13 +43,7 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace zx::test {
 namespace {
 
-// Readable test names: each case's own name, also where a case is printed.
-struct CaseName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& row) const {
-        return row.param.name;
-    }
-};
+// A case is printed by its own name.
 template <class Case>
 requires requires(const Case& c) {
     c.name;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "CaseNames.h"
 #include "params/FileReplace.h"
 #include "params/ParameterFile.h"
 
@@ -25,13 +26,7 @@ void PrintTo(const ParameterSet& set, std::ostream* os) {
 namespace zx::test {
 namespace {
 
-// Readable test names: each case's own name, also where a case is printed.
-struct CaseName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& row) const {
-        return row.param.name;
-    }
-};
+// A case is printed by its own name.
 template <class Case>
 requires requires(const Case& c) {
     c.name;
@@ -92,7 +87,7 @@ ParameterSet FixtureSet() {
 }
 
 class ParameterFileTest : public ::testing::Test {
-protected:
+  protected:
     fs::path Write(const std::string& name, const std::string& text) {
         const fs::path path = fs::path(folder_.path().toStdString()) / name;
         std::ofstream(path, std::ios::binary) << text;
