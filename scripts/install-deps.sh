@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-serialport-dev
   libboost-dev libboost-serialization-dev libboost-thread-dev libboost-chrono-dev libboost-regex-dev libboost-locale-dev
-  libusb-1.0-0-dev libhidapi-dev libudev-dev libevdev-dev libcurl4-openssl-dev libasound2-dev
+  libusb-1.0-0-dev libhidapi-dev libudev-dev libevdev-dev libxkbcommon-dev libcurl4-openssl-dev libasound2-dev
   nlohmann-json3-dev umockdev libumockdev-dev
   fonts-noto-cjk fonts-liberation xvfb xauth socat
   dpkg-dev file desktop-file-utils

@@ -20,7 +20,9 @@
 #include "app/StationMenus.h"
 #include "app/StationOutputs.h"
 #include "app/WindowPresenceView.h"
+#include "app/WindowScannerInput.h"
 #include "app/commands/ParameterFileCommand.h"
+#include "app/scannersettings/CScannerSettingDlg.h"
 #include "device/backend/UdevHotplugMonitor.h"
 #include "device/bridge/BridgeProtocol.h"
 #include "device/controller/ControllerUsbIds.h"
@@ -134,6 +136,7 @@ void CZentrix2Dlg::ConnectCommands() {
     for (const Tutorial& tutorial : Tutorials()) {
         on(tutorial.command, [this, &tutorial] { OpenTutorial(tutorial); });
     }
+    on(kScannerSettings, [this] { ShowScannerSettings(); });
     on(kAboutWindow, [this] {
         CAboutDlg about(this);  // the bare window: no versions, no history
         about.exec();
@@ -236,8 +239,14 @@ void CZentrix2Dlg::WireStation() {
     startupParametersDue_ = !options_.parametersFile.isEmpty();
     // No panel is judged with the set-up the file is about to replace.
     if (startupParametersDue_) station_->DeferAcquisitionStart();
+    scanner_ = std::make_unique<WindowScannerInput>(*this, outputs_->Triggers(), *devices_, messages_,
+                                                    [this](const QString& problem) {
+                                                        scannerProblem_ = problem;
+                                                        ShowSystemPane();
+                                                    });
     notices_.SetSettingsHandler([this](const StationSettings& settings, const PlacementSettings& placement) {
         outputs_->ApplySettings(settings, placement);
+        scanner_->ConnectionInitialised(settings.scanner);
     });
     presenceView_ = std::make_unique<WindowPresenceView>(
         *this, WindowPresenceView::Actions{
@@ -263,7 +272,8 @@ void CZentrix2Dlg::ShutdownStation() {
     if (shutDown_) return;
     shutDown_ = true;
     if (timelineTimer_ != nullptr) timelineTimer_->stop();  // no device changes after this
-    if (presence_) presence_->Shutdown();  // ends a countdown and joins the presence threads
+    if (scanner_) scanner_->Shutdown();                     // no scans after this
+    if (presence_) presence_->Shutdown();                   // ends a countdown and joins the presence threads
     if (station_) station_->Shutdown();
 }
 
@@ -334,12 +344,14 @@ void CZentrix2Dlg::ShowDisconnected() {
 }
 
 // The system name, or while the settings store fails, why it fails: a full disk must not go
-// unnoticed until the next start runs on lost settings.
+// unnoticed until the next start runs on lost settings. Next in line: keyboards the scanner
+// cannot read.
 void CZentrix2Dlg::ShowSystemPane() {
     QString system = QString::fromUtf8(kSystemName);
     if (options_.simulate) system += QString::fromUtf8(kSimulationMark);
-    const bool failing = !storeFailure_.isEmpty();
-    statusBar_->SetPaneText(kPaneSystem, failing ? storeFailure_ : system);
+    const QString problem = storeFailure_.isEmpty() ? scannerProblem_ : storeFailure_;
+    const bool failing = !problem.isEmpty();
+    statusBar_->SetPaneText(kPaneSystem, failing ? problem : system);
     statusBar_->SetPaneAlignment(kPaneSystem, failing ? CStatusBarEx::kLeft : CStatusBarEx::kRight);
     statusBar_->SetPaneTextColour(kPaneSystem, kWhite);
     statusBar_->SetPaneBackColour(kPaneSystem, failing ? kDarkRed : kGrey);
@@ -457,6 +469,17 @@ CRegEditClass CZentrix2Dlg::SettingsStore() const {
 void CZentrix2Dlg::OpenTutorial(const Tutorial& tutorial) {
     // The desktop's viewer opens it; whether it could is not checked (it tells the user itself).
     QDesktopServices::openUrl(ReadTutorialLocation(SettingsStore(), tutorial));
+}
+
+// Acquisition rests while the dialog is open; the stored settings apply from the next key or
+// byte on, the COM port from the next controller connection.
+void CZentrix2Dlg::ShowScannerSettings() {
+    if (!station_) return;
+    station_->StopAcquisition();
+    CScannerSettingDlg dialog(station_->Store(), devices_->Serial().AvailablePorts(), messages_, this);
+    if (dialog.exec() == QDialog::Accepted) outputs_->ApplyScannerSettings(dialog.Settings());
+    if (const std::string failure = station_->RestartAcquisition(); !failure.empty())
+        ShowMessage(OperatorMessage::Icon::Error, QString::fromStdString(failure));
 }
 
 void CZentrix2Dlg::CheckForUpdate() {

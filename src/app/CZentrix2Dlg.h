@@ -31,6 +31,7 @@ class StationDevices;
 class StationMenus;
 class StationOutputs;
 class WindowPresenceView;
+class WindowScannerInput;
 
 class CZentrix2Dlg final : public QDialog {
     Q_OBJECT
@@ -96,6 +97,7 @@ private:
     void OpenTutorial(const Tutorial& tutorial);
     // The settings store of this run (a simulated run keeps its own).
     CRegEditClass SettingsStore() const;
+    void ShowScannerSettings();
     void ShowMessage(OperatorMessage::Icon icon, const QString& text);
 
     StartupOptions options_;
@@ -111,6 +113,7 @@ private:
     bool connected_ = false;
     bool shutDown_ = false;
     QString storeFailure_;  // why the settings store fails, empty while it works
+    QString scannerProblem_;  // why keyboard scanners cannot be read, empty while they can
     bool startupParametersDue_ = false;  // --params waits for the first connection
 
     // Declared in the order they depend on each other; ShutdownStation() runs before any goes.
@@ -119,6 +122,7 @@ private:
     std::unique_ptr<Station> station_;
     std::unique_ptr<StationOutputs> outputs_;
     std::unique_ptr<ParameterFileCommand> parameterFile_;
+    std::unique_ptr<WindowScannerInput> scanner_;
     std::unique_ptr<WindowPresenceView> presenceView_;
     std::unique_ptr<DevicePresence> presence_;
     std::unique_ptr<HotplugSource> hotplug_;

@@ -8,6 +8,7 @@ inline constexpr int kStyleColour = 32790;      // "彩色"; 32791 "单色", 327
 inline constexpr int kAbout = 32794;           // "关于（&A）"
 inline constexpr int kUpdateCheck = 32808;     // "软件升级(P)"
 inline constexpr int kCaptureFrame = 32812;     // "抓取当前帧数据"
+inline constexpr int kScannerSettings = 32815;  // "工具(&T)" → "扫描枪(&S)"
 inline constexpr int kNumberFromOne = 32839;    // "序号起始从1开始"
 inline constexpr int kOpenParameterFile = 32856;  // "打开文件(O&pen)"
 inline constexpr int kSaveParameterFile = 32857;  // "保存文件(S&ave)"

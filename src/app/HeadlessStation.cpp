@@ -24,8 +24,10 @@
 #include "device/bridge/BridgeProtocol.h"
 #include "device/controller/ControllerDevice.h"
 #include "device/controller/ControllerUsbIds.h"
+#include "records/scanner/ScannerInput.h"
 #include "sim/backend/HotplugTimeline.h"
 #include "sim/backend/SimHotplugSource.h"
+#include "sim/scanner/ScannerTimeline.h"
 
 namespace zx {
 
@@ -42,6 +44,10 @@ class HeadlessView : public StartupView {
 public:
     explicit HeadlessView(StationEvents& events) : events_(events) {}
     void SetOutputs(StationOutputs* outputs) { outputs_ = outputs; }
+    // Where the scanner settings go as well, on the device-initialisation thread.
+    void SetScannerHandler(std::function<void(const ScannerSettings&)> handler) {
+        scannerHandler_ = std::move(handler);
+    }
 
     void ConfigurationRefused(const std::string& message) override {
         events_.Emit(MakeEvent<"error">({{"message", message}}));
@@ -59,6 +65,7 @@ public:
     void SetFirstConnection(std::function<void()> work) { firstConnection_ = std::move(work); }
     void SettingsLoaded(const StationSettings& settings, const PlacementSettings& placement) override {
         if (outputs_ != nullptr) outputs_->ApplySettings(settings, placement);
+        if (scannerHandler_) scannerHandler_(settings.scanner);
     }
     void RepaintGrid() override {}
 
@@ -67,6 +74,7 @@ public:
 private:
     StationEvents& events_;
     StationOutputs* outputs_ = nullptr;
+    std::function<void(const ScannerSettings&)> scannerHandler_;
     std::atomic<bool> refused_{false};
     std::function<void()> firstConnection_;
 };
@@ -83,6 +91,21 @@ public:
     void ConnectionStarting() override {}
     void ShowWarning(const std::string& text) override {
         events_.Emit(MakeEvent<"error">({{"message", text}}));
+    }
+
+private:
+    StationEvents& events_;
+};
+
+// The scanner's troubles, as "error" events.
+class HeadlessScannerView : public ScannerInputView {
+public:
+    explicit HeadlessScannerView(StationEvents& events) : events_(events) {}
+    void PortOpenFailed(const std::string& caption, const std::string& text) override {
+        events_.Emit(MakeEvent<"error">({{"source", "scanner"}, {"message", caption + ": " + text}}));
+    }
+    void KeyboardUnreadable(const std::string& message) override {
+        events_.Emit(MakeEvent<"error">({{"source", "scanner"}, {"message", message}}));
     }
 
 private:
@@ -152,6 +175,9 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     station.Startup().SetEvents(&events);
     StationOutputs outputs(station, devices->RecordFolder(), &events);
     view.SetOutputs(&outputs);
+    // The scanner's COM port is served by this thread's loop, like the window's thread serves it.
+    HeadlessScannerView scannerView(events);
+    ScannerInput scanner(outputs.Triggers(), devices->Keyboard(), devices->Serial(), scannerView);
 
     if (station.OpenBridge() != 0) {
         events.Emit(MakeEvent<"error">({{"message", "tester bridge not found"}}));
@@ -195,6 +221,9 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
             mainLoop.Post([&station, &events, file] { LoadParametersHeadless(station, events, file); });
         });
     }
+    view.SetScannerHandler([&mainLoop, &scanner](const ScannerSettings& settings) {
+        mainLoop.Post([&scanner, settings] { scanner.ConnectionInitialised(settings); });
+    });
     HeadlessPresenceView presenceView(events);
     DevicePresence presence(
         station, presenceView, [&mainLoop](std::function<void()> work) { mainLoop.Post(std::move(work)); },
@@ -203,7 +232,10 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     linkListener.SetPresence(&presence);
     std::unique_ptr<HotplugSource> hotplug;
     std::unique_ptr<HotplugTimeline> timeline;
+    std::unique_ptr<sim::ScannerTimeline> scans;
     if (SimulatedDevices* simulated = devices->Simulated()) {
+        scans = std::make_unique<sim::ScannerTimeline>(simulated->Keyboard(), simulated->Serial(),
+                                                       simulated->Scenario().scanner);
         auto source = std::make_unique<SimHotplugSource>();
         timeline = std::make_unique<HotplugTimeline>(simulated->Controller(), simulated->Bridge(), *source,
                                                      simulated->Scenario().hotplug);
@@ -215,6 +247,7 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     if (const int result = presence.StartUp(*hotplug); result != 0) {
         events.Emit(MakeEvent<"error">({{"message", "touch controller not found"}, {"code", result}}));
         presence.Shutdown();
+        scanner.Shutdown();
         linkListener.SetPresence(nullptr);
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
@@ -227,9 +260,11 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     while (!stopDue()) {
         if (timeline) timeline->RunNextDue(elapsed());
         mainLoop.RunPending();
+        if (scans) scans->RunDue(elapsed());
         if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    scanner.Shutdown();
     presence.Shutdown();
     station.Shutdown();
     const double seconds = elapsed();

@@ -12,6 +12,8 @@
 #include "sim/VirtualController.h"
 #include "sim/backend/SimUsbBackend.h"
 #include "sim/bridge/VirtualBridge.h"
+#include "sim/scanner/SimKeyboardScanner.h"
+#include "sim/scanner/SimSerialScanner.h"
 #include "sim/scenario/Scenario.h"
 
 namespace zx {
@@ -27,6 +29,8 @@ public:
     std::shared_ptr<HidBackend> Hid() { return hid_; }
     sim::VirtualController& Controller() { return *controller_; }
     sim::VirtualBridge& Bridge() { return *bridge_; }
+    sim::SimKeyboardScanner& Keyboard() { return keyboard_; }
+    sim::SimSerialScanner& Serial() { return serial_; }
     // The scenario the devices were built from, read once at start-up.
     const sim::Scenario& Scenario() const { return scenario_; }
     const std::filesystem::path& RunFolder() const { return runFolder_; }
@@ -41,6 +45,8 @@ private:
     std::shared_ptr<sim::VirtualBridge> bridge_;
     SimUsbBackend usb_;
     std::shared_ptr<HidBackend> hid_;
+    sim::SimKeyboardScanner keyboard_;
+    sim::SimSerialScanner serial_;
 };
 
 }  // namespace zx

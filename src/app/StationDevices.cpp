@@ -2,6 +2,8 @@
 
 #include "device/backend/HidapiBackend.h"
 #include "device/backend/LibusbBackend.h"
+#include "device/scanner/EvdevKeyboardReader.h"
+#include "device/scanner/QtSerialScanner.h"
 #include "params/CRegEditClass.h"
 
 namespace zx {
@@ -10,6 +12,8 @@ StationDevices::StationDevices(const StartupOptions& options) {
     if (!options.simulate) {
         usb_ = std::make_unique<LibusbBackend>();
         hid_ = std::make_shared<HidapiBackend>();
+        keyboard_ = std::make_unique<EvdevKeyboardReader>();
+        serial_ = std::make_unique<QtSerialScanner>();
         storeFile_ = CRegEditClass::DefaultStoreFile();
         return;
     }

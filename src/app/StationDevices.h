@@ -12,6 +12,8 @@
 #include "app/StartupOptions.h"
 #include "device/backend/HidBackend.h"
 #include "device/backend/UsbBackend.h"
+#include "device/scanner/KeyboardScannerBackend.h"
+#include "device/scanner/SerialScannerBackend.h"
 
 namespace zx {
 
@@ -22,6 +24,10 @@ public:
 
     UsbBackend& Usb() { return simulated_ ? simulated_->Usb() : *usb_; }
     std::shared_ptr<HidBackend> Hid() { return hid_; }
+    // The scanner's devices: every keyboard through evdev and the serial ports, or the
+    // scenario's simulated scanners.
+    KeyboardScannerBackend& Keyboard() { return simulated_ ? simulated_->Keyboard() : *keyboard_; }
+    SerialScannerBackend& Serial() { return simulated_ ? simulated_->Serial() : *serial_; }
     const QString& StoreFile() const { return storeFile_; }
     // Where record files go: the current directory, or the simulation's folder.
     std::filesystem::path RecordFolder() const;
@@ -32,6 +38,8 @@ private:
     std::unique_ptr<SimulatedDevices> simulated_;
     std::unique_ptr<UsbBackend> usb_;
     std::shared_ptr<HidBackend> hid_;
+    std::unique_ptr<KeyboardScannerBackend> keyboard_;
+    std::unique_ptr<SerialScannerBackend> serial_;
     QString storeFile_;
 };
 

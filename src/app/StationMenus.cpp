@@ -15,6 +15,7 @@ StationMenus::StationMenus(QWidget* owner)
     : bar_(new QMenuBar(owner)),
       file_(new QMenu(QString::fromUtf8("文件(&F)"), owner)),
       edit_(new QMenu(QString::fromUtf8("编辑(&E）"), owner)),
+      tools_(new QMenu(QString::fromUtf8("工具(&T)"), owner)),
       help_(new QMenu(QString::fromUtf8("帮助(&H)"), owner)),
       context_(new QMenu(owner)) {
     file_->setObjectName(QStringLiteral("menuFile"));
@@ -29,7 +30,10 @@ StationMenus::StationMenus(QWidget* owner)
     edit_->addSeparator();
     Add(edit_, command::kNumberFromOne, "序号起始从1开始", true);
     bar_->addMenu(edit_);
-    deviceMenus_ = {file_, edit_};
+    tools_->setObjectName(QStringLiteral("menuTools"));
+    Add(tools_, command::kScannerSettings, "扫描枪(&S)", false);
+    bar_->addMenu(tools_);
+    deviceMenus_ = {file_, edit_, tools_};
 
     help_->setObjectName(QStringLiteral("menuHelp"));
     QMenu* tutorials = help_->addMenu(QString::fromUtf8("使用帮助"));

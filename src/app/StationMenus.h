@@ -25,6 +25,7 @@ public:
     QMenuBar* Bar() const { return bar_; }
     QMenu* File() const { return file_; }
     QMenu* Edit() const { return edit_; }
+    QMenu* Tools() const { return tools_; }
     QMenu* Help() const { return help_; }
     QMenu* GridContext() const { return context_; }
     // The menus greyed while no controller is connected (File, Edit, Tools).
@@ -40,6 +41,7 @@ private:
     QMenuBar* bar_;
     QMenu* file_;
     QMenu* edit_;
+    QMenu* tools_;
     QMenu* help_;
     QMenu* context_;
     std::vector<QMenu*> deviceMenus_;

@@ -7,6 +7,7 @@ namespace zx {
 StationOutputs::StationOutputs(Station& station, std::filesystem::path recordFolder, StationEvents* events)
     : station_(station),
       log_(station.Grid(), station.Store(), tone_, events),
+      triggers_(scans_, log_),
       reporter_(station.Grid(), station.Bridge(), log_, scans_, events) {
     log_.SetBaseFolder(std::move(recordFolder));
     station_.Step().SetReporter(this);
@@ -15,8 +16,18 @@ StationOutputs::StationOutputs(Station& station, std::filesystem::path recordFol
 StationOutputs::~StationOutputs() { station_.Step().SetReporter(nullptr); }
 
 void StationOutputs::ApplySettings(const StationSettings& settings, const PlacementSettings& placement) {
-    log_.ApplySettings(settings.scanner);
-    reporter_.ApplySettings(placement, settings.scanner.ConnectType);
+    {
+        std::lock_guard lock(placementMutex_);
+        placement_ = placement;
+    }
+    ApplyScannerSettings(settings.scanner);
+}
+
+void StationOutputs::ApplyScannerSettings(const ScannerSettings& settings) {
+    log_.ApplySettings(settings);
+    triggers_.ApplySettings(settings);
+    std::lock_guard lock(placementMutex_);
+    reporter_.ApplySettings(placement_, settings.ConnectType);
 }
 
 void StationOutputs::ReportFrame(std::int32_t placementValue) {

@@ -4,6 +4,7 @@
 // run; it is the frame step's reporter.
 
 #include <filesystem>
+#include <mutex>
 
 #include "acquisition/FrameReporter.h"
 #include "acquisition/Station.h"
@@ -11,6 +12,7 @@
 #include "records/RecordLog.h"
 #include "records/ResultReporter.h"
 #include "records/ScanBuffer.h"
+#include "records/scanner/ScanTriggers.h"
 
 namespace zx {
 
@@ -25,17 +27,24 @@ public:
     // The settings as the connection start-up has just loaded them.
     void ApplySettings(const StationSettings& settings, const PlacementSettings& placement);
 
+    // Scanner and record settings the scanner settings dialog has just stored.
+    void ApplyScannerSettings(const ScannerSettings& settings);
+
     void ReportFrame(std::int32_t placementValue) override;
 
     RecordLog& Log() { return log_; }
     ScanBuffer& Scans() { return scans_; }
+    ScanTriggers& Triggers() { return triggers_; }
 
 private:
     Station& station_;
     AlsaTone tone_;
     RecordLog log_;
     ScanBuffer scans_;
+    ScanTriggers triggers_;
     ResultReporter reporter_;
+    std::mutex placementMutex_;
+    PlacementSettings placement_;  // as last loaded; guarded by placementMutex_
 };
 
 }  // namespace zx

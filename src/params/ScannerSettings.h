@@ -8,11 +8,31 @@
 
 namespace zx {
 
+// Values of the scanner settings.
+namespace scanner {
+inline constexpr std::int32_t kConnectKeyboard = 0;
+inline constexpr std::int32_t kConnectSerialPort = 1;
+inline constexpr std::int32_t kConnectNone = 255;
+inline constexpr std::int32_t kKeyboardWatch = 0;  // HIDMode: every keyboard, system-wide
+inline constexpr std::int32_t kKeyboardFocus = 1;  // HIDMode: the main window's keys only
+inline constexpr std::int32_t kTriggerControl = 0;
+inline constexpr std::int32_t kTriggerText = 0x8000;
+inline constexpr std::int32_t kFlagCrLf = 0x1;
+inline constexpr std::int32_t kFlagCr = 0x2;
+inline constexpr std::int32_t kFlagTab = 0x4;
+inline constexpr std::int32_t kFlagSpace = 0x8;
+}  // namespace scanner
+
 struct ScannerSettings {
     // Connect
     std::int32_t ConnectType = 0;  // 0 USB keyboard, 1 USB virtual COM port, 255 none
     std::int32_t HIDMode = 0;      // 0 system-wide keyboard watch, 1 main window focus only
-    std::int32_t COMNum = 0;       // index in the list of available ports
+    std::int32_t COMNum = 0;       // index in the list of available ports; negative: none chosen
+    // The chosen port's name (/dev/ttyACM0, a /dev/serial/by-id link): Linux renumbers serial
+    // devices on replug, so the name is preferred over COMNum when it is set.
+    std::string COMName;
+    // The XKB layout keyboard scanners type in (Connect\KeyboardLayout); empty: "us".
+    std::string KeyboardLayout;
     // Trigger
     std::int32_t TriggerType = 0x8000;  // 0 control characters, 0x8000 text match
     std::int32_t TriggerFlag = 1;       // 0x1 CRLF, 0x2 CR, 0x4 TAB, 0x8 SPACE

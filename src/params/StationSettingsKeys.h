@@ -40,5 +40,7 @@ inline constexpr std::size_t kProductModelBufferSize = 255;
 inline constexpr std::size_t kAdditionalInfoBufferSize = 1024;
 inline constexpr std::size_t kUpdateServerBufferSize = 255;
 inline constexpr std::size_t kTutorialLocationBufferSize = 1024;
+inline constexpr std::size_t kComNameBufferSize = 255;
+inline constexpr std::size_t kKeyboardLayoutBufferSize = 64;
 
 }  // namespace zx

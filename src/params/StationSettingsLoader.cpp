@@ -41,10 +41,20 @@ void LoadString(const CRegEditClass& store, std::string_view key, std::string_vi
     setting = buffer;
 }
 
+// A value the store holds only once it has been chosen: read when present, never created.
+void LoadOptionalString(const CRegEditClass& store, std::string_view key, std::string_view name,
+                        std::size_t bufferSize, std::string& setting) {
+    std::string buffer;
+    if (store.ReadString(key, name, buffer, bufferSize) == 0) setting = buffer;
+}
+
 void LoadScannerSettings(const CRegEditClass& store, ScannerSettings& s) {
     LoadDword(store, kScannerConnectKey, "Type", s.ConnectType);
     LoadDword(store, kScannerConnectKey, "HIDMode", s.HIDMode);
     LoadDword(store, kScannerConnectKey, "COMNum", s.COMNum);
+    LoadOptionalString(store, kScannerConnectKey, "COMName", kComNameBufferSize, s.COMName);
+    LoadOptionalString(store, kScannerConnectKey, "KeyboardLayout", kKeyboardLayoutBufferSize,
+                       s.KeyboardLayout);
     LoadDword(store, kScannerTriggerKey, "Type", s.TriggerType);
     LoadDword(store, kScannerTriggerKey, "Flag", s.TriggerFlag);
     LoadString(store, kScannerTriggerKey, "TriggerString", kTriggerStringBufferSize, s.TriggerString);
@@ -90,6 +100,39 @@ StationSettings LoadStationSettings(const CRegEditClass& store) {
     LoadScreenLimitSettings(store, settings.screenLimits);
     LoadDword(store, kDiffModeKey, "Gain", settings.diffModeGain);
     return settings;
+}
+
+int StoreScannerSettings(const CRegEditClass& store, const ScannerSettings& s) {
+    int failures = 0;
+    const auto dword = [&](std::string_view key, std::string_view name, std::int32_t value) {
+        failures += store.WriteDword(key, name, value);
+    };
+    const auto text = [&](std::string_view key, std::string_view name, const std::string& value) {
+        failures += store.WriteString(key, name, value);
+    };
+    dword(kScannerConnectKey, "Type", s.ConnectType);
+    dword(kScannerConnectKey, "HIDMode", s.HIDMode);
+    dword(kScannerConnectKey, "COMNum", s.COMNum);
+    text(kScannerConnectKey, "COMName", s.COMName);
+    dword(kScannerTriggerKey, "Type", s.TriggerType);
+    dword(kScannerTriggerKey, "Flag", s.TriggerFlag);
+    text(kScannerTriggerKey, "TriggerString", s.TriggerString);
+    dword(kFileRecoderKey, "Type", s.FileRecoderType);
+    text(kFileRecoderKey, "FilenameFormatString", s.FilenameFormatString);
+    dword(kCounterKey, "Enable", s.CounterEnable);
+    dword(kCounterKey, "CounterNum", s.CounterNum);
+    dword(kProductModelKey, "Enable", s.ProductModelEnable);
+    text(kProductModelKey, "ProductModel", s.ProductModel);
+    dword(kAttributeKey, "ScannerResult", s.ScannerResult);
+    dword(kAttributeKey, "TestResult", s.TestResult);
+    dword(kAttributeKey, "TestResultOnlyPass", s.TestResultOnlyPass);
+    dword(kAttributeKey, "TestResultOnlyFail", s.TestResultOnlyFail);
+    dword(kAttributeKey, "TestResultSummer", s.TestResultSummer);
+    dword(kAttributeKey, "TestRawdata", s.TestRawdata);
+    dword(kAttributeKey, "TestTime", s.TestTime);
+    dword(kAdditionalInfoKey, "Enable", s.AdditionalInfoEnable);
+    text(kAdditionalInfoKey, "AdditionalInfo", s.AdditionalInfo);
+    return failures == 0 ? 0 : 1;
 }
 
 PlacementSettings LoadPlacementSettings(const CRegEditClass& store) {

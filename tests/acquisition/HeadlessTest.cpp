@@ -304,6 +304,38 @@ INSTANTIATE_TEST_SUITE_P(StopConditions, HeadlessStopDuringHotplugBurst,
                              return std::string(row.param.name);
                          });
 
+// Scans of the scenario reach the records end to end: keys typed on the keyboard-type scanner,
+// bytes from the COM-port scanner.
+std::vector<std::string> ScannedCodes(const Outcome& run) {
+    std::vector<std::string> codes;
+    for (const auto& e : run.events)
+        if (e["event"] == "record" && !e["scanner"].get<std::string>().empty()) codes.push_back(e["scanner"]);
+    return codes;
+}
+
+TEST(Headless, KeyboardScansAreRecordedWithTheirCodes) {
+    QTemporaryDir folder;
+    const Outcome run = RunHeadless({"--headless", "--simulate=" + Scenario("scanner-codes.json"),
+                                     "--sim-dir=" + folder.path(), "--seconds", "4"});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ScannedCodes(run), (std::vector<std::string>{"6901234", "6905678"}));
+}
+
+TEST(Headless, SerialScansAreRecordedWithTheirCodes) {
+    QTemporaryDir folder;
+    const QString scenario = folder.filePath(QStringLiteral("serial.json"));
+    QFile file(scenario);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"settings": {"ScannerSetting\\Connect": {"Type": 1, "COMNum": 0},
+                                "ScannerSetting\\Trigger": {"Type": 0, "Flag": 1}},
+                   "scanner": [{"atMs": 1500, "serial": "ABC-123\r\n"}, {"atMs": 2000, "serial": "42"}]})");
+    file.close();
+    const Outcome run = RunHeadless(
+        {"--headless", "--simulate=" + scenario, "--sim-dir=" + folder.path() + "/run", "--seconds", "4"});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ScannedCodes(run), (std::vector<std::string>{"ABC-123"}));
+}
+
 TEST(Headless, BadScenarioFileIsAClearError) {
     QTemporaryDir folder;
     const Outcome run = RunHeadless({"--headless", "--simulate=/nonexistent.json", "--sim-dir=" + folder.path()});

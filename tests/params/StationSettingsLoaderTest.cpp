@@ -261,5 +261,37 @@ TEST_F(StationSettingsLoaderTest, StoreThatCannotBeCreatedLeavesTheDefaultsInMem
     EXPECT_THAT(TraceLines(), Contains("创建注册表失败"));
 }
 
+TEST_F(StationSettingsLoaderTest, StoredScannerSettingsLoadAsTheyWereChosen) {
+    ScannerSettings chosen;
+    chosen.ConnectType = 1;
+    chosen.HIDMode = 1;
+    chosen.COMNum = -1;
+    chosen.COMName = "/dev/serial/by-id/usb-Scanner-if00";
+    chosen.TriggerType = 0;
+    chosen.TriggerFlag = 0xF;
+    chosen.TriggerString = "^[A-Z]{2}\\d+$";
+    chosen.FileRecoderType = 0;
+    chosen.FilenameFormatString = "{扫描枪数据}";
+    chosen.CounterEnable = 0;
+    chosen.CounterNum = 100;
+    chosen.ProductModelEnable = 0;
+    chosen.ProductModel = "TP-七寸";
+    chosen.ScannerResult = 0;
+    chosen.TestResult = 0;
+    chosen.TestResultOnlyPass = 0;
+    chosen.TestResultOnlyFail = 1;
+    chosen.TestResultSummer = 0;
+    chosen.TestRawdata = 0;
+    chosen.TestTime = 0;
+    chosen.AdditionalInfoEnable = 0;
+    chosen.AdditionalInfo = "操作员：Li";
+    ASSERT_EQ(StoreScannerSettings(Store(), chosen), 0);
+    // The layout is the one value only ever read.
+    ASSERT_EQ(Store().WriteString("Software\\Zentrx2\\ScannerSetting\\Connect", "KeyboardLayout", "de"), 0);
+    chosen.KeyboardLayout = "de";
+
+    EXPECT_EQ(LoadStationSettings(Store()).scanner, chosen);
+}
+
 }  // namespace
 }  // namespace zx::test

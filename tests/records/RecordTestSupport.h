@@ -9,6 +9,7 @@
 #include <string>
 
 #include "acquisition/StationEvents.h"
+#include "grid/ColorGrid.h"
 #include "params/FileTestSupport.h"
 #include "records/RecordTone.h"
 
@@ -41,5 +42,16 @@ class CountingTone : public RecordTone {
     void Sound() override { ++count; }
     std::atomic<int> count{0};
 };
+
+// A one-node grid whose last frame passed: what a record needs to be written.
+inline void JudgeOnePassingNode(grid::CColorGrid& grid) {
+    grid.SetSize(1, 1);
+    grid.SetTestMode(grid::TM_THRESHOLD);
+    grid.SetPanelThresholds(19000, 28000);
+    grid::IntMatrix frame = grid::MakeIntMatrix(1, 1);
+    frame[0][0] = 23000;
+    grid.EvaluateFrame(frame);
+    grid.UpdateVerdict();
+}
 
 }  // namespace zx::test

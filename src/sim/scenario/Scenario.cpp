@@ -95,6 +95,34 @@ HotplugStep ReadHotplugStep(ScenarioObject object) {
     return step;
 }
 
+// Keys a keyboard-type scanner can type: printable ASCII, CR (ENTER), TAB and ESC.
+bool Typeable(const std::string& text) {
+    for (const char c : text) {
+        const bool printable = c >= 0x20 && c <= 0x7E;
+        if (!printable && c != '\r' && c != '\t' && c != '\x1b') return false;
+    }
+    return true;
+}
+
+ScannerStep ReadScannerStep(ScenarioObject object) {
+    ScannerStep step;
+    object.Integer("atMs", 0, kMaxMs, step.atMs);
+    std::string keys;
+    std::string serial;
+    object.Text("keys", keys);
+    object.Text("serial", serial);
+    object.RefuseUnknownKeys();
+    if (keys.empty() == serial.empty())
+        throw std::runtime_error(object.PathOf("keys") +
+                                 ": a scan has either \"keys\" or \"serial\", not empty");
+    if (!Typeable(keys))
+        throw std::runtime_error(object.PathOf("keys") +
+                                 " may hold printable ASCII, \\r (ENTER), \\t (TAB) and \\u001b (ESC) only");
+    step.path = keys.empty() ? ScannerStep::Path::Serial : ScannerStep::Path::Keyboard;
+    step.text = keys.empty() ? serial : keys;
+    return step;
+}
+
 // "OutPutSetting" or "ScannerSetting/Connect": a key of the station settings below the
 // station's root, with "\\" or "/" between its parts.
 bool IsStationSettingsKey(const std::string& key) {
@@ -140,6 +168,9 @@ Scenario ParseScenario(const json& document) {
     for (ScenarioObject& step : top.ArrayOfObjects("hotplug")) s.hotplug.push_back(ReadHotplugStep(step));
     std::stable_sort(s.hotplug.begin(), s.hotplug.end(),
                      [](const HotplugStep& a, const HotplugStep& b) { return a.atMs < b.atMs; });
+    for (ScenarioObject& step : top.ArrayOfObjects("scanner")) s.scanner.push_back(ReadScannerStep(step));
+    std::stable_sort(s.scanner.begin(), s.scanner.end(),
+                     [](const ScannerStep& a, const ScannerStep& b) { return a.atMs < b.atMs; });
     top.RefuseUnknownKeys();
     return s;
 }

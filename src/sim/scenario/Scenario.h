@@ -50,6 +50,15 @@ struct HotplugStep {
     bool plugged = false;
 };
 
+// A code a scanner sends at a time of the run (ms after the station started): typed on the
+// keyboard-type scanner, or received from the COM-port scanner.
+struct ScannerStep {
+    enum class Path { Keyboard, Serial };
+    int atMs = 0;
+    Path path = Path::Keyboard;
+    std::string text;
+};
+
 struct Scenario {
     std::string name = "default";
     ControllerIdentity identity;
@@ -70,6 +79,8 @@ struct Scenario {
     bool bridgePresent = true;
     // Unplug and replug times, in the order they happen.
     std::vector<HotplugStep> hotplug;
+    // Scans, in the order they happen.
+    std::vector<ScannerStep> scanner;
     // Station settings written to the simulation's own store before it starts:
     // {"OutPutSetting": {"Trigger": 28000}, "ScannerSetting\\Connect": {"Type": 0}, ...}.
     nlohmann::json settings = nlohmann::json::object();
