@@ -132,6 +132,7 @@ void CScannerSettingDlg::BuildControls() {
     time_ = Named(new QCheckBox(Text("测试时间（年月日-时分秒）"), format), 1083);
     infoOn_ = Named(new QCheckBox(Text("其它自定义信息（操作员，工号等）"), format), 1084);
     info_ = Named(new QPlainTextEdit(format), 1085);
+    info_->setMinimumHeight(info_->fontMetrics().lineSpacing() * 6);  // the five-line note whole
     formatGrid->addWidget(counterOn_, 0, 0);
     formatGrid->addWidget(counter_, 0, 1);
     formatGrid->addWidget(modelOn_, 1, 0);
