@@ -133,20 +133,38 @@ void ConnectionStartup::ReportIdentityFault(int code) {
     if (events_ != nullptr) events_->Emit(event);
 }
 
-bool ConnectionStartup::InitialiseConnection() {
+// Step 1 and 2: the information block, then the areas and limits into a copy of the records.
+int ConnectionStartup::ReadConfiguration(AreaPair& areas) {
     const int identity = protocol_.ReadInformationBlock();
-    // The controller went away while it was being initialised (its removal or link error has
-    // arrived): the reconnection takes over, there is no configuration to judge.
-    const UsbTransport& link = protocol_.Transport();
-    if (identity != 0 && (!link.IsLinked() || !link.IsReceiving())) return false;
-    if (identity != 0) ReportIdentityFault(identity);
-    AreaPair areas = areas_.Get();
     PanelAreas panel(protocol_);
     SignalLimits limits(protocol_);
     panel.ReadTouchArea(areas.touch);  // a failed read leaves the previous values
     limits.ReadTouchLimits(areas.touch);
     panel.ReadKeyArea(areas.key);
     limits.ReadKeyLimits(areas.key);
+    return identity;
+}
+
+bool ConnectionStartup::InitialiseConnection() {
+    const UsbTransport& link = protocol_.Transport();
+    AreaPair areas;
+    int identity = 0;
+    // What is read must come from one working link from start to end. A controller that went
+    // away meanwhile gave no configuration: nothing is judged or shown, and its removal or link
+    // error leads to the replug countdown. When a new link works by then (a replug in the
+    // meantime, possibly one still being opened), that controller is read from the beginning.
+    for (int attempt = 1;; ++attempt) {
+        const std::shared_ptr<ControllerDevice> device = protocol_.Device();
+        areas = areas_.Get();
+        identity = ReadConfiguration(areas);
+        if (device && device == protocol_.Device() && !link.LinkLost()) break;
+        if (link.LinkLost()) boost::this_thread::sleep_for(boost::chrono::milliseconds(kSettleDelay.count()));
+        if (link.LinkLost() || attempt == kReadAttempts) {
+            qCInfo(lcController) << "controller lost during the connection start-up";
+            return false;
+        }
+    }
+    if (identity != 0) ReportIdentityFault(identity);
     areas_.Set(areas);
 
     const auto device = protocol_.Device();

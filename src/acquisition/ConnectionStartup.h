@@ -25,6 +25,8 @@ class ConnectionStartup {
 public:
     static constexpr std::chrono::milliseconds kSettleDelay{200};
     static constexpr const char* kFatalSuffix = ",本程序即将退出！";
+    // Reads of a configuration whose link was replaced by a new one meanwhile.
+    static constexpr int kReadAttempts = 3;
 
     ConnectionStartup(ObjectProtocol& protocol, grid::CColorGrid& grid, AreaRecords& areas,
                       const CRegEditClass& store, StartupView& view, std::function<void()> startAcquisition);
@@ -40,7 +42,8 @@ public:
     // one still runs and nothing was started.
     bool Start();
     // The controller connection initialisation, on the calling thread: true when the
-    // configuration passed its check (false: the view has been told).
+    // configuration passed its check; false when it failed (the view has been told) or when
+    // the controller went away meanwhile (nothing is judged: its removal takes over).
     bool InitialiseConnection();
     // Waits for the chain to finish.
     void Join();
@@ -52,6 +55,7 @@ public:
 private:
     void DeviceInitialisation();
     void GridReset();
+    int ReadConfiguration(AreaPair& areas);
     void ShapeGrid(const AreaPair& areas);
     void ReportIdentityFault(int code);
     static bool StartThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle, std::function<void()> body);

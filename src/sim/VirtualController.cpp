@@ -26,6 +26,32 @@ bool VirtualController::present() const {
     return present_ && SimClock::now().time_since_epoch().count() >= absentUntil_.load();
 }
 
+void VirtualController::setPresent(bool present) {
+    if (present_.exchange(present) && !present) {
+        ++unplugs_;
+        in_.clear();
+    }
+    if (!present) in_.wake();
+}
+
+void VirtualController::unplugAtRequest(int count, std::function<void()> unplugged) {
+    std::lock_guard lock(unplugMutex_);
+    requestsUntilUnplug_ = count;
+    unplugged_ = std::move(unplugged);
+}
+
+bool VirtualController::unplugsAtThisRequest() {
+    std::function<void()> unplugged;
+    {
+        std::lock_guard lock(unplugMutex_);
+        if (requestsUntilUnplug_ == 0 || --requestsUntilUnplug_ > 0) return false;
+        unplugged.swap(unplugged_);
+    }
+    setPresent(false);
+    if (unplugged) unplugged();
+    return true;
+}
+
 void VirtualController::configure(const std::function<void(ControllerRegisterMap&)>& change) {
     std::lock_guard lock(mutex_);
     change(registers_);
@@ -132,6 +158,8 @@ void VirtualController::receiveOut(std::span<const std::uint8_t> bytes) {
     // command sent from the host's event thread must queue its acknowledgement behind all
     // 56 packets of the stream that another thread's start command is still producing.
     std::lock_guard commandLock(commandMutex_);
+    if (unplugsAtThisRequest()) return;
+    ++requestsTaken_;
     UsbReport request{};
     std::copy_n(bytes.begin(), std::min(bytes.size(), request.size()), request.begin());
     const std::uint8_t command = request[1];

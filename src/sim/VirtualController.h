@@ -68,6 +68,8 @@ public:
     void configure(const std::function<void(ControllerRegisterMap&)>& change);
     PanelModel& panel() { return *panel_; }
     int framesStreamed() const { return framesStreamed_.load(); }
+    // OUT reports taken so far (a host's requests, counted for tests that fault one of them).
+    int requestsTaken() const { return requestsTaken_.load(); }
 
     // Object behaviour, configured while the host may be talking to the device.
     void setSelfTestAnswer(std::uint8_t testCode, const SelfTestAnswer& answer);
@@ -88,13 +90,16 @@ public:
     std::vector<MemoryWrite> memoryWrites() const;
 
     // Fault switches for tests.
-    // An unplugged controller fails the IN transfer in flight with "no device".
-    void setPresent(bool present) {
-        present_ = present;
-        if (!present) in_.wake();
-    }
+    // An unplugged controller fails the IN transfer in flight with "no device" and loses the
+    // reports it had not delivered yet; handles opened before stay dead after a replug.
+    void setPresent(bool present);
     // False while unplugged and during the moment a reset takes.
     bool present() const;
+    // How often it has been unplugged: a handle opened before the last unplug is dead.
+    std::uint64_t unplugs() const { return unplugs_.load(); }
+    // The controller leaves the bus when the `count`-th OUT report from now arrives, before it
+    // takes it; `unplugged` then runs on the sending thread (to raise the device change).
+    void unplugAtRequest(int count, std::function<void()> unplugged);
     void setStrings(std::string manufacturer, std::string product);
     void setEp0PacketSize(std::uint8_t size) { ep0PacketSize_ = size; }
     void swallowNextAnswer() { swallowNext_ = true; }
@@ -112,6 +117,7 @@ private:
     void startStream();
     void restart(ControllerFirmware::Reaction reaction);
     void logWrite(std::uint16_t address, std::span<const std::uint8_t> data, bool accepted);
+    bool unplugsAtThisRequest();
 
     std::mutex commandMutex_;
     mutable std::mutex mutex_;
@@ -128,12 +134,17 @@ private:
     std::string product_ = "Atmel maXTouch Control";
     std::atomic<std::uint8_t> ep0PacketSize_{64};
     std::atomic<bool> present_{true};
+    std::atomic<std::uint64_t> unplugs_{0};
+    std::mutex unplugMutex_;
+    int requestsUntilUnplug_ = 0;  // 0: no unplug armed
+    std::function<void()> unplugged_;
     std::atomic<bool> swallowNext_{false};
     std::atomic<bool> streamSilent_{false};
     std::mutex replacementMutex_;  // answer() runs with mutex_ held
     std::optional<UsbReport> replacement_;
     std::atomic<bool> failNextIn_{false};
     std::atomic<int> framesStreamed_{0};
+    std::atomic<int> requestsTaken_{0};
 };
 
 }  // namespace zx::sim

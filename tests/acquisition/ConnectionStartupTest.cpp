@@ -180,6 +180,31 @@ TEST(ConnectionStartup, ChainEndsByStartingAcquisition) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ready:2.0.AB"), 1);
 }
 
+// The controller unplugged at any one request of the start-up: what was read of it is not its
+// configuration, so nothing is judged (no fatal refusal of areas it never sent), nothing is
+// shown and the area records keep what they held; its removal takes over from there.
+TEST(ConnectionStartup, UnplugAtAnyRequestOfTheStartUpJudgesNothing) {
+    int requests = 0;
+    {
+        test::SimulatedStation probe;
+        ASSERT_EQ(probe.station.Transport().Open(0x03EB, 0x212C, "Atmel", "Atmel maXTouch Control"), 0);
+        ASSERT_TRUE(probe.station.Startup().InitialiseConnection());
+        requests = probe.devices.Controller().requestsTaken();
+    }
+    ASSERT_GT(requests, 5);
+    for (int request = 1; request <= requests; ++request) {
+        SCOPED_TRACE("unplugged at request " + std::to_string(request) + " of " + std::to_string(requests));
+        test::SimulatedStation s;
+        ASSERT_EQ(s.station.Transport().Open(0x03EB, 0x212C, "Atmel", "Atmel maXTouch Control"), 0);
+        const int rows = s.station.Grid().YCount();
+        s.devices.Controller().unplugAtRequest(request, {});
+        EXPECT_FALSE(s.station.Startup().InitialiseConnection());
+        EXPECT_EQ(s.view.Calls(), std::vector<std::string>{});
+        EXPECT_EQ(s.station.Areas().Get().touch.XSIZE, AreaSetting{}.XSIZE);
+        EXPECT_EQ(s.station.Grid().YCount(), rows);
+    }
+}
+
 // Events as the headless mode would write them, and the trace lines, of one start-up.
 class EventLog : public StationEvents {
 public:

@@ -159,6 +159,35 @@ TEST(DevicePresence, UnplugMidFrameCountsDownAndReplugResumesVerdicts) {
     EXPECT_EQ(s.station.Grid().GetBanner(), (grid::TextLine{false, "", grid::COLOUR_RED}));
 }
 
+// The controller unplugged at any one request of the connection start-up, as a real unplug
+// with its removal notice: the station counts down for the replug like after any lost
+// controller (never the fatal refusal of a configuration it could not read), and connects
+// again once the controller is back.
+TEST(DevicePresence, UnplugDuringTheConnectionStartUpCountsDownAndReplugConnects) {
+    int requests = 0;
+    {
+        PresenceStation probe;
+        ASSERT_EQ(probe.station.Transport().Open(0x03EB, 0x212C, "Atmel", "Atmel maXTouch Control"), 0);
+        ASSERT_TRUE(probe.station.Startup().InitialiseConnection());
+        requests = probe.devices.Controller().requestsTaken();
+    }
+    for (int request = 1; request <= requests; ++request) {
+        SCOPED_TRACE("unplugged at request " + std::to_string(request) + " of " + std::to_string(requests));
+        PresenceStation s;
+        s.devices.Controller().unplugAtRequest(
+            request, [&s] { s.window.Post([&s] { s.hotplug.ControllerPlugged(false); }); });
+        ASSERT_EQ(s.StartUp(), 0);
+        ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
+        ASSERT_TRUE(s.CountdownEnds());
+        EXPECT_EQ(s.journal.Count("ready"), 0);
+        s.PlugController(true);
+        ASSERT_TRUE(s.FramesFlow());
+        EXPECT_EQ(s.journal.Count("ready"), 1);
+        EXPECT_EQ(s.station.Grid().GetVerdict(), "PASS");
+        for (const std::string& call : s.journal.Calls()) EXPECT_FALSE(call.starts_with("refused:")) << call;
+    }
+}
+
 TEST(DevicePresence, DataInterfaceRemovalAndLinkErrorStartOneCountdown) {
     PresenceStation s;
     ASSERT_EQ(s.StartUp(), 0);

@@ -142,13 +142,15 @@ int UsbTransport::Request(std::span<const std::uint8_t> request, Report* answer,
     if (!handle) return kNoHandle;
     if (!linked_) return kNotLinked;
     if (request.size() > kReportSize) return kInvalidParameter;
-    if (const int rc = handle->claimInterface(kInterface); rc < 0) return rc;
+    if (const int rc = handle->claimInterface(kInterface); rc < 0) return NoteGone(handle, rc);
 
     responseReady_.reset();
     Report report{};
     std::copy(request.begin(), request.end(), report.begin());
     int sent = 0;
-    if (const int rc = handle->interruptOut(kOutEndpoint, report, sent, kOutTimeoutMs); rc < 0) return rc;
+    if (const int rc = handle->interruptOut(kOutEndpoint, report, sent, kOutTimeoutMs); rc < 0) {
+        return NoteGone(handle, rc);
+    }
     if (sent < static_cast<int>(kReportSize)) return kNoHandle;
 
     if (noWait) {
@@ -168,6 +170,18 @@ int UsbTransport::Request(std::span<const std::uint8_t> request, Report* answer,
         *answer = response_;
     }
     return 0;
+}
+
+int UsbTransport::NoteGone(const std::shared_ptr<UsbDeviceHandle>& handle, int rc) {
+    if (rc != usb_error::kNoDevice) return rc;
+    std::lock_guard lock(handleMutex_);
+    if (handle == handle_) failedGeneration_ = linkGeneration_.load();
+    return rc;
+}
+
+bool UsbTransport::LinkLost() const {
+    std::lock_guard lock(handleMutex_);
+    return !device_ || !linked_ || !loopRunning_ || failedGeneration_ == linkGeneration_;
 }
 
 void UsbTransport::SetMatrixSize(int xLines, int yLines) {

@@ -62,11 +62,14 @@ public:
     // The controller was reported removed: requests fail with "not linked" until the next open.
     void ClearLinked() { linked_ = false; }
     bool IsReceiving() const { return loopRunning_; }
-    // Counts successful opens: each link has its own number. A receive failure keeps the
-    // number of the link it happened on, so a late report of it can be told from the link
-    // that has replaced it.
+    // Counts successful opens: each link has its own number. A failure of a link (its receive
+    // failed, or a request found the device gone) keeps the number of the link it happened on,
+    // so a late report of it can be told from the link that has replaced it.
     std::uint64_t LinkGeneration() const { return linkGeneration_; }
     std::uint64_t FailedLinkGeneration() const { return failedGeneration_; }
+    // No working link: none is open, or the current one was reported removed, has failed, or
+    // does not receive (its controller object exists only while it does).
+    bool LinkLost() const;
     bool IsStreaming() const { return streamFlag_ == 1; }
     // Byte 7 of the device descriptor: endpoint 0's packet size, which bounds memory requests.
     std::uint8_t Ep0PacketSize() const { return ep0PacketSize_; }
@@ -98,6 +101,8 @@ private:
                    std::uint64_t generation);
     void OnStreamPacket(const Report& report);
     void ForgetHandle();
+    // A request found the device gone: the link it was made on has failed.
+    int NoteGone(const std::shared_ptr<UsbDeviceHandle>& handle, int rc);
     std::shared_ptr<UsbDeviceHandle> Handle() const;
     std::size_t FrameBytes() const;
 

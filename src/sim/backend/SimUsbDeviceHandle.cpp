@@ -6,7 +6,7 @@
 namespace zx {
 
 SimUsbDeviceHandle::SimUsbDeviceHandle(std::shared_ptr<sim::VirtualController> controller)
-    : controller_(std::move(controller)) {}
+    : controller_(std::move(controller)), unplugsAtOpen_(controller_->unplugs()) {}
 
 int SimUsbDeviceHandle::deviceDescriptor(UsbDeviceDescriptor& out) {
     if (!usable()) return usb_error::kNoDevice;
@@ -66,7 +66,7 @@ int SimUsbDeviceHandle::handleEvents(std::chrono::milliseconds timeout) {
         std::this_thread::sleep_until(std::min(deadline, sim::SimClock::now() + std::chrono::milliseconds(10)));
         return 0;
     }
-    if (!closed_ && controller_->present() && !controller_->consumeInFailure()) {
+    if (usable() && !controller_->consumeInFailure()) {
         const auto take = controller_->inEndpoint().take(deadline);
         if (take.outcome == sim::UsbInEndpoint::Outcome::Report) {
             inFlight_ = false;
@@ -74,11 +74,12 @@ int SimUsbDeviceHandle::handleEvents(std::chrono::milliseconds timeout) {
             return 0;
         }
         if (take.outcome == sim::UsbInEndpoint::Outcome::Timeout) return 0;
-        if (!closed_ && controller_->present()) return 0;  // woken for another reason
+        if (usable()) return 0;  // woken for another reason
     }
     inFlight_ = false;
-    handler(closed_ ? UsbTransferStatus::Cancelled
-                    : controller_->present() ? UsbTransferStatus::Error : UsbTransferStatus::NoDevice,
+    handler(closed_      ? UsbTransferStatus::Cancelled
+            : attached() ? UsbTransferStatus::Error
+                         : UsbTransferStatus::NoDevice,
             {});
     return 0;
 }

@@ -26,9 +26,13 @@ public:
     void close() override;
 
 private:
-    bool usable() const { return !closed_ && controller_->present(); }
+    // The device this handle was opened on is still on the bus: not unplugged since (a replug
+    // brings a new device, which needs a new handle).
+    bool attached() const { return controller_->present() && controller_->unplugs() == unplugsAtOpen_; }
+    bool usable() const { return !closed_ && attached(); }
 
     std::shared_ptr<sim::VirtualController> controller_;
+    std::uint64_t unplugsAtOpen_;
     std::mutex handlerMutex_;
     InHandler handler_;
     std::size_t inLength_ = 0;
