@@ -149,15 +149,22 @@ bool ConnectionStartup::InitialiseConnection() {
     const UsbTransport& link = protocol_.Transport();
     AreaPair areas;
     int identity = 0;
-    // What is read must come from one working link from start to end. A controller that went
-    // away meanwhile gave no configuration: nothing is judged or shown, and its removal or link
-    // error leads to the replug countdown. When a new link works by then (a replug in the
-    // meantime, possibly one still being opened), that controller is read from the beginning.
+    // What is read must come from one working link from start to end, answer by answer. A
+    // controller that went away meanwhile gave no configuration: nothing is judged or shown,
+    // and its removal or link error leads to the replug countdown, which lets the start-up's
+    // requests go and takes over. When a new link works by then (a replug in the meantime,
+    // possibly one still being opened), that controller is read from the beginning.
     for (int attempt = 1;; ++attempt) {
         const std::shared_ptr<ControllerDevice> device = protocol_.Device();
+        const std::uint64_t releases = link.ResponseReleases();
         areas = areas_.Get();
         identity = ReadConfiguration(areas);
-        if (device && device == protocol_.Device() && !link.LinkLost()) break;
+        const bool released = link.ResponseReleases() != releases;
+        if (!released && device && device == protocol_.Device() && !link.LinkLost()) break;
+        if (released) {
+            qCInfo(lcController) << "connection start-up stopped by the replug countdown";
+            return false;
+        }
         if (link.LinkLost()) boost::this_thread::sleep_for(boost::chrono::milliseconds(kSettleDelay.count()));
         if (link.LinkLost() || attempt == kReadAttempts) {
             qCInfo(lcController) << "controller lost during the connection start-up";

@@ -34,22 +34,20 @@ void VirtualController::setPresent(bool present) {
     if (!present) in_.wake();
 }
 
-void VirtualController::unplugAtRequest(int count, std::function<void()> unplugged) {
-    std::lock_guard lock(unplugMutex_);
-    requestsUntilUnplug_ = count;
-    unplugged_ = std::move(unplugged);
+void VirtualController::atRequest(int count, std::function<void()> action) {
+    std::lock_guard lock(actionMutex_);
+    requestsUntilAction_ = count;
+    requestAction_ = std::move(action);
 }
 
-bool VirtualController::unplugsAtThisRequest() {
-    std::function<void()> unplugged;
+void VirtualController::runRequestAction() {
+    std::function<void()> action;
     {
-        std::lock_guard lock(unplugMutex_);
-        if (requestsUntilUnplug_ == 0 || --requestsUntilUnplug_ > 0) return false;
-        unplugged.swap(unplugged_);
+        std::lock_guard lock(actionMutex_);
+        if (requestsUntilAction_ == 0 || --requestsUntilAction_ > 0) return;
+        action.swap(requestAction_);
     }
-    setPresent(false);
-    if (unplugged) unplugged();
-    return true;
+    if (action) action();
 }
 
 void VirtualController::configure(const std::function<void(ControllerRegisterMap&)>& change) {
@@ -158,7 +156,8 @@ void VirtualController::receiveOut(std::span<const std::uint8_t> bytes) {
     // command sent from the host's event thread must queue its acknowledgement behind all
     // 56 packets of the stream that another thread's start command is still producing.
     std::lock_guard commandLock(commandMutex_);
-    if (unplugsAtThisRequest()) return;
+    runRequestAction();
+    if (!present()) return;
     ++requestsTaken_;
     UsbReport request{};
     std::copy_n(bytes.begin(), std::min(bytes.size(), request.size()), request.begin());

@@ -97,9 +97,10 @@ public:
     bool present() const;
     // How often it has been unplugged: a handle opened before the last unplug is dead.
     std::uint64_t unplugs() const { return unplugs_.load(); }
-    // The controller leaves the bus when the `count`-th OUT report from now arrives, before it
-    // takes it; `unplugged` then runs on the sending thread (to raise the device change).
-    void unplugAtRequest(int count, std::function<void()> unplugged);
+    // `action` runs on the sending thread when the `count`-th OUT report from now arrives,
+    // before the controller takes it (a test's unplug or other fault at an exact request); an
+    // action that unplugs the controller leaves the report untaken.
+    void atRequest(int count, std::function<void()> action);
     void setStrings(std::string manufacturer, std::string product);
     void setEp0PacketSize(std::uint8_t size) { ep0PacketSize_ = size; }
     void swallowNextAnswer() { swallowNext_ = true; }
@@ -117,7 +118,7 @@ private:
     void startStream();
     void restart(ControllerFirmware::Reaction reaction);
     void logWrite(std::uint16_t address, std::span<const std::uint8_t> data, bool accepted);
-    bool unplugsAtThisRequest();
+    void runRequestAction();
 
     std::mutex commandMutex_;
     mutable std::mutex mutex_;
@@ -135,9 +136,9 @@ private:
     std::atomic<std::uint8_t> ep0PacketSize_{64};
     std::atomic<bool> present_{true};
     std::atomic<std::uint64_t> unplugs_{0};
-    std::mutex unplugMutex_;
-    int requestsUntilUnplug_ = 0;  // 0: no unplug armed
-    std::function<void()> unplugged_;
+    std::mutex actionMutex_;
+    int requestsUntilAction_ = 0;  // 0: none armed
+    std::function<void()> requestAction_;
     std::atomic<bool> swallowNext_{false};
     std::atomic<bool> streamSilent_{false};
     std::mutex replacementMutex_;  // answer() runs with mutex_ held

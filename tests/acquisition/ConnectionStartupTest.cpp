@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <functional>
 
 #include "SimulatedStation.h"
 #include "acquisition/ConnectionStartup.h"
@@ -180,10 +181,19 @@ TEST(ConnectionStartup, ChainEndsByStartingAcquisition) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ready:2.0.AB"), 1);
 }
 
-// The controller unplugged at any one request of the start-up: what was read of it is not its
-// configuration, so nothing is judged (no fatal refusal of areas it never sent), nothing is
-// shown and the area records keep what they held; its removal takes over from there.
-TEST(ConnectionStartup, UnplugAtAnyRequestOfTheStartUpJudgesNothing) {
+// A start-up that loses its controller at any one request: unplugged there, or let go by the
+// replug countdown (which releases the waiting request and takes over, while a replugged
+// controller may already answer again). What was read is not the controller's configuration,
+// so nothing is judged (no fatal refusal of areas it never sent), nothing is shown and the
+// area records keep what they held.
+struct LossCase {
+    const char* name;
+    std::function<void(test::SimulatedStation&)> loss;
+};
+
+class ConnectionLost : public ::testing::TestWithParam<LossCase> {};
+
+TEST_P(ConnectionLost, AtAnyRequestOfTheStartUpJudgesNothing) {
     int requests = 0;
     {
         test::SimulatedStation probe;
@@ -193,17 +203,25 @@ TEST(ConnectionStartup, UnplugAtAnyRequestOfTheStartUpJudgesNothing) {
     }
     ASSERT_GT(requests, 5);
     for (int request = 1; request <= requests; ++request) {
-        SCOPED_TRACE("unplugged at request " + std::to_string(request) + " of " + std::to_string(requests));
+        SCOPED_TRACE("lost at request " + std::to_string(request) + " of " + std::to_string(requests));
         test::SimulatedStation s;
         ASSERT_EQ(s.station.Transport().Open(0x03EB, 0x212C, "Atmel", "Atmel maXTouch Control"), 0);
         const int rows = s.station.Grid().YCount();
-        s.devices.Controller().unplugAtRequest(request, {});
+        s.devices.Controller().atRequest(request, [&s] { GetParam().loss(s); });
         EXPECT_FALSE(s.station.Startup().InitialiseConnection());
         EXPECT_EQ(s.view.Calls(), std::vector<std::string>{});
         EXPECT_EQ(s.station.Areas().Get().touch.XSIZE, AreaSetting{}.XSIZE);
         EXPECT_EQ(s.station.Grid().YCount(), rows);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, ConnectionLost,
+    ::testing::Values(LossCase{"Unplugged",
+                               [](test::SimulatedStation& s) { s.devices.Controller().setPresent(false); }},
+                      LossCase{"LetGoByTheCountdown",
+                               [](test::SimulatedStation& s) { s.station.Transport().SignalResponse(); }}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Events as the headless mode would write them, and the trace lines, of one start-up.
 class EventLog : public StationEvents {

@@ -174,8 +174,10 @@ TEST(DevicePresence, UnplugDuringTheConnectionStartUpCountsDownAndReplugConnects
     for (int request = 1; request <= requests; ++request) {
         SCOPED_TRACE("unplugged at request " + std::to_string(request) + " of " + std::to_string(requests));
         PresenceStation s;
-        s.devices.Controller().unplugAtRequest(
-            request, [&s] { s.window.Post([&s] { s.hotplug.ControllerPlugged(false); }); });
+        s.devices.Controller().atRequest(request, [&s] {
+            s.devices.Controller().setPresent(false);
+            s.window.Post([&s] { s.hotplug.ControllerPlugged(false); });
+        });
         ASSERT_EQ(s.StartUp(), 0);
         ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
         ASSERT_TRUE(s.CountdownEnds());

@@ -83,8 +83,13 @@ public:
     void SetMatrixSize(int xLines, int yLines);
 
     // The response event: released and awaited by an acquisition restart, so that a request
-    // that might still wait for an answer lets go first.
-    void SignalResponse() { responseReady_.set(); }
+    // that might still wait for an answer lets go first. A request let go that way takes
+    // whatever answer came last, so whoever reads must know a release happened: they count.
+    void SignalResponse() {
+        ++responseReleases_;
+        responseReady_.set();
+    }
+    std::uint64_t ResponseReleases() const { return responseReleases_; }
     bool WaitResponse(std::chrono::milliseconds timeout) { return responseReady_.waitFor(timeout); }
 
     // The frame-ready event and the last assembled frame.
@@ -127,6 +132,7 @@ private:
     std::atomic<int> stopFlag_{0};  // 0 run, 2 stop
 
     AutoResetEvent responseReady_;
+    std::atomic<std::uint64_t> responseReleases_{0};
     std::mutex responseMutex_;
     Report response_{};
 
