@@ -9,6 +9,11 @@ std::string ToGbk(std::string_view utf8) {
                                          boost::locale::conv::skip);
 }
 
+std::string FromGbk(std::string_view gbk) {
+    return boost::locale::conv::to_utf<char>(gbk.data(), gbk.data() + gbk.size(), "GBK",
+                                             boost::locale::conv::skip);
+}
+
 std::size_t GbkLength(std::string_view utf8) {
     return ToGbk(utf8).size();
 }

@@ -13,6 +13,10 @@ namespace zx {
 
 std::string ToGbk(std::string_view utf8);
 
+// GBK bytes (a file written on a Chinese Windows station) as UTF-8; bytes that are not GBK are
+// left out.
+std::string FromGbk(std::string_view gbk);
+
 // Bytes of `utf8` in GBK: 1 for ASCII, 2 for a Chinese character.
 std::size_t GbkLength(std::string_view utf8);
 
