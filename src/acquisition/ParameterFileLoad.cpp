@@ -2,11 +2,8 @@
 
 #include <thread>
 
-#include "acquisition/ConnectionStartup.h"
+#include "acquisition/AreaApplication.h"
 #include "acquisition/MarksOnGrid.h"
-#include "device/controller/AreaConfigurationWriter.h"
-#include "device/controller/FrameStream.h"
-#include "params/AreaValidation.h"
 #include "params/StationSettingsKeys.h"
 
 namespace zx {
@@ -34,50 +31,9 @@ ParameterFileOutcome ParameterFileLoad::Run(const std::filesystem::path& file) {
     if (read.status != ParameterFileRead::Status::Ok) return Refused(Problem(file, read.problem));
 
     const ParameterSet& set = read.contents.set;
-    ControllerMatrix matrix;
-    if (const auto device = station_.Protocol().Device())
-        matrix = {device->MatrixX(), device->MatrixY(), device->VersionByte()};
-    const AreaValidation check = ValidateAreaSettings(set.panel, set.key, matrix);
+    const AreaValidation check = AreaApplication(station_).Check(set.panel, set.key);
     if (check.code != AREA_OK) return Refused(check.message);
     return Apply(file, read.contents);
-}
-
-// The grid after the new areas, before the controller holds them.
-void ParameterFileLoad::ShapeGrid(const AreaSetting& touch, const AreaSetting& key) {
-    grid::CColorGrid& grid = station_.Grid();
-    const auto guard = grid.Lock();
-    grid.SetSize(kStreamYLines, kStreamXLines);
-    grid.SetAllValues(0);
-    grid.SetAllAdjacentPercent(0);
-    grid.ClearGroups();
-    const bool wholeMatrix = touch.XORIGN == 0 && touch.YORIGN == 0 && touch.XSIZE == kStreamXLines &&
-                             touch.YSIZE == kStreamYLines;
-    if (!wholeMatrix) {
-        grid.AddGroup(touch.XORIGN, touch.YORIGN, touch.XSIZE, touch.YSIZE, 0);
-        grid.ApplyGroup(0, true);
-        grid.SetGroupThresholds(touch.THRESUPPER, touch.THRESLOWER, 0);
-    }
-    if (key.ENABLE == 1) {
-        grid.AddGroup(key.XORIGN, key.YORIGN, key.XSIZE, key.YSIZE, 1);
-        grid.ApplyGroup(1, true);
-        grid.SetGroupThresholds(touch.THRESUPPER, touch.THRESLOWER, 1);
-        grid.ApplyStatus(key.YORIGN, key.XORIGN, key.YORIGN + key.YSIZE - 1, key.XORIGN + key.XSIZE - 1,
-                         grid::NS_KEY, grid::NS_MASK, grid::OP_ASSIGN);
-    }
-}
-
-// The grid sized to the new areas, so that the file's adjacent percentages land on all of their
-// nodes (the areas the station had before the load may be smaller).
-void ParameterFileLoad::FinishGrid(const AreaSetting& touch, const AreaSetting& key) {
-    grid::CColorGrid& grid = station_.Grid();
-    const auto guard = grid.Lock();
-    grid.ApplyStatusAll(grid::NS_TOUCH, grid::OP_ASSIGN);
-    grid.SetPanelThresholds(touch.THRESLOWER, touch.THRESUPPER);
-    grid.SetSize(
-        ConnectionStartup::UsedExtent(true, touch.YORIGN, touch.YSIZE, key.ENABLE, key.YORIGN, key.YSIZE),
-        ConnectionStartup::UsedExtent(true, touch.XORIGN, touch.XSIZE, key.ENABLE, key.XORIGN, key.XSIZE));
-    grid.SetAllValues(0);
-    grid.SetDisplayStyle(station_.Parameters().configuration.UICOLORMODE());
 }
 
 // The screen limits into the settings store, in the order of their list; the names of the values
@@ -113,13 +69,8 @@ ParameterFileOutcome ParameterFileLoad::Apply(const std::filesystem::path& file,
     TakeConfigurationAndMarks(contents, parameters.configuration, parameters.marks);
 
     std::string failures;
-    ShapeGrid(set.panel, set.key);
-    const AreaWriteResult written =
-        AreaConfigurationWriter(station_.Protocol()).WriteAreas(set.panel, set.key);
-    if (written.code != 0)
-        failures += std::string("写入控制器失败：") + written.step + "（代码 " +
-                    std::to_string(written.code) + "）\n";
-    FinishGrid(set.panel, set.key);
+    if (const std::string failed = AreaApplication(station_).Apply(set.panel, set.key, true); !failed.empty())
+        failures += failed + "\n";
 
     grid.SetTestMode(set.testMode);
     station_.Step().SetDifferenceMode((set.testMode & grid::TM_DIFFERENCE) != 0);
