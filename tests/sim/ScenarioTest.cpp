@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <unistd.h>
 
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DefectOutsideTheStream", R"({"panel": {"defects": [{"y": 1}, {"x": 32}]}})",
                     "panel.defects[1].x must be an integer from 0 to 31"},
         RefusedCase{"DefectOfUnknownKind", R"({"panel": {"defects": [{"kind": "warm"}]}})",
-                    R"(panel.defects[0].kind must be one of "low", "high", "zero")"},
+                    R"(panel.defects[0].kind must be one of "low", "high", "zero", "noisy")"},
         RefusedCase{"ShortOfUnknownKind", R"({"short": {"kind": 4}})",
                     "short.kind must be an integer from 1 to 3"},
         RefusedCase{"ShortedLineBeyondAByte", R"({"short": {"x": 255}})",
@@ -223,6 +224,23 @@ TEST(ScenarioPanel, PlacementCyclesAndDefectsOnlyOnAProduct) {
     EXPECT_EQ(empty[0], 2000);
     EXPECT_EQ(empty[4 * 52 + 6], 2000);
     EXPECT_TRUE(panel.ProductPresent(start + 160ms));  // the next cycle
+}
+
+// A noisy node wanders within its own amount around the level; the others keep it.
+TEST(ScenarioPanel, NoisyNodeWandersWithinItsAmount) {
+    const Scenario s = ParseScenario(nlohmann::json::parse(R"({
+        "panel": {"baseline": 30000, "noise": 0, "defects": [{"x": 5, "y": 7, "kind": "noisy", "value": 300}]}
+    })"));
+    ScenarioPanel panel(s);
+    std::set<std::uint16_t> readings;
+    for (int i = 0; i < 50; ++i) {
+        const StreamFrame frame = panel.Frame(ScenarioPanel::Clock::now());
+        EXPECT_EQ(frame[5 * 52 + 6], 30000);
+        EXPECT_GE(frame[5 * 52 + 7], 29700);
+        EXPECT_LE(frame[5 * 52 + 7], 30300);
+        readings.insert(frame[5 * 52 + 7]);
+    }
+    EXPECT_GT(readings.size(), 10u);
 }
 
 TEST(ScenarioPanel, ASettlingDefectShowsOnlyInTheFirstMomentsOfEachPlacement) {

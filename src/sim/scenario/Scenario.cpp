@@ -55,7 +55,7 @@ NodeDefect ReadDefect(ScenarioObject object) {
     object.Integer("value", 0, kMaxReading, defect.value);
     object.Integer("firstMs", 0, kMaxMs, defect.firstMs);
     int kind = 0;
-    object.Choice("kind", {"low", "high", "zero"}, kind);
+    object.Choice("kind", {"low", "high", "zero", "noisy"}, kind);
     defect.kind = static_cast<NodeDefect::Kind>(kind);
     object.RefuseUnknownKeys();
     return defect;

@@ -5,11 +5,10 @@
 // bridge, and the station settings the run starts with.
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "sim/ControllerRegisterMap.h"
 
@@ -27,11 +26,11 @@ struct ScenarioArea {
 };
 
 struct NodeDefect {
-    enum class Kind { Low, High, Zero };
+    enum class Kind { Low, High, Zero, Noisy };
     int x = 0;
     int y = 0;
     Kind kind = Kind::Low;
-    int value = 0;    // the reading of a low or high node
+    int value = 0;    // the reading of a low or high node; the noise (±) of a noisy one
     int firstMs = 0;  // shown only in the first firstMs of each placement (not yet lying flat); 0: always
 };
 
@@ -66,12 +65,12 @@ struct Scenario {
     ScenarioArea keys{false, 0, 0, 0, 0, 32, 0, 0};
     bool corruptCrc = false;
 
-    int baseline = 30000;    // reading of a node under a placed product
-    int noise = 80;          // ± around it
-    int emptyLevel = 3000;   // reading with no product on the fixture
+    int baseline = 30000;   // reading of a node under a placed product
+    int noise = 80;         // ± around it
+    int emptyLevel = 3000;  // reading with no product on the fixture
     unsigned seed = 1;
-    int presentMs = 0;       // placement cycle: present for presentMs, then absent for absentMs;
-    int absentMs = 0;        // absentMs 0 = the product stays
+    int presentMs = 0;  // placement cycle: present for presentMs, then absent for absentMs;
+    int absentMs = 0;   // absentMs 0 = the product stays
     std::vector<NodeDefect> defects;
     std::optional<ShortedLine> shortedLine;
 
