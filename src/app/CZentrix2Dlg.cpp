@@ -23,6 +23,9 @@
 #include "app/WindowScannerInput.h"
 #include "app/commands/ParameterFileCommand.h"
 #include "app/scannersettings/CScannerSettingDlg.h"
+#include "app/nodelimits/NodeLimitsCommand.h"
+#include "app/placement/PlaceTriggerCommand.h"
+#include "app/samples/SampleLimitsCommand.h"
 #include "device/backend/UdevHotplugMonitor.h"
 #include "device/bridge/BridgeProtocol.h"
 #include "device/controller/ControllerUsbIds.h"
@@ -120,6 +123,16 @@ void CZentrix2Dlg::ConnectCommands() {
     });
     on(kSaveParameterFile, [this] {
         if (parameterFile_) parameterFile_->Save();
+    });
+    on(kSampleLimits, [this] {
+        if (sampleLimits_) sampleLimits_->Open();
+    });
+    on(kSampleTest, [this] {
+        if (sampleLimits_) sampleLimits_->ToggleSampleTest();
+        grid_->update();
+    });
+    on(kPlaceTrigger, [this] {
+        if (placeTrigger_) placeTrigger_->Open();
     });
     on(kBuzzerEnable, [this] {
         if (station_) station_->Bridge().toggleEnabledOutput();
@@ -236,6 +249,11 @@ void CZentrix2Dlg::PlayHotplugTimeline() {
 void CZentrix2Dlg::WireStation() {
     outputs_ = std::make_unique<StationOutputs>(*station_, devices_->RecordFolder(), &notices_);
     parameterFile_ = std::make_unique<ParameterFileCommand>(*this, *station_, messages_);
+    sampleLimits_ = std::make_unique<SampleLimitsCommand>(*this, *station_, messages_, [this] { grid_->update(); });
+    nodeLimits_ = std::make_unique<NodeLimitsCommand>(*this, *station_, messages_);
+    placeTrigger_ = std::make_unique<PlaceTriggerCommand>(
+        *this, *station_, notices_, messages_,
+        [this](const PlacementSettings& placement) { outputs_->ApplyPlacement(placement); });
     startupParametersDue_ = !options_.parametersFile.isEmpty();
     // No panel is judged with the set-up the file is about to replace.
     if (startupParametersDue_) station_->DeferAcquisitionStart();
@@ -410,6 +428,7 @@ void CZentrix2Dlg::UpdateEditMenu() {
     menus_->Action(command::kBuzzerEnable)->setChecked(options & 0x01);
     menus_->Action(command::kBuzzerInvert)->setChecked(options & 0x02);
     menus_->Action(command::kNumberFromOne)->setChecked(station_->Grid().GetNumberingBase() != 0);
+    menus_->Action(command::kSampleTest)->setChecked(sampleLimits_->SampleTestOn());
 }
 
 void CZentrix2Dlg::UpdateContextMenu() {

@@ -6,6 +6,8 @@ namespace zx::command {
 inline constexpr int kAboutWindow = 16;         // "关于 Zentrix2(&A)...", the window menu's About entry
 inline constexpr int kStyleColour = 32790;      // "彩色"; 32791 "单色", 32792 "文本", 32793 "背景"
 inline constexpr int kAbout = 32794;           // "关于（&A）"
+inline constexpr int kSampleLimits = 32797;    // "样本上下限比对设定(&A）"
+inline constexpr int kSampleTest = 32802;      // "使能样本上下限比对设定(&E)"
 inline constexpr int kUpdateCheck = 32808;     // "软件升级(P)"
 inline constexpr int kCaptureFrame = 32812;     // "抓取当前帧数据"
 inline constexpr int kScannerSettings = 32815;  // "工具(&T)" → "扫描枪(&S)"
@@ -16,5 +18,6 @@ inline constexpr int kDifferenceMode = 32863;   // "差值模式"
 // 32845–32848, 32858: the tutorials of "使用帮助" (tools/TutorialLocations.h).
 inline constexpr int kBuzzerEnable = 32901;     // "蜂鸣器" → "使能"
 inline constexpr int kBuzzerInvert = 32902;     // "蜂鸣器" → "反转"
+inline constexpr int kPlaceTrigger = 32906;     // "指示阈值设定"
 
 }  // namespace zx::command

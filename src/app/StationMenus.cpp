@@ -27,6 +27,10 @@ StationMenus::StationMenus(QWidget* owner)
     QMenu* buzzer = edit_->addMenu(QString::fromUtf8("蜂鸣器"));
     Add(buzzer, command::kBuzzerEnable, "使能", true);
     Add(buzzer, command::kBuzzerInvert, "反转", true);
+    Add(edit_, command::kPlaceTrigger, "指示阈值设定", false);
+    edit_->addSeparator();
+    Add(edit_, command::kSampleLimits, "样本上下限比对设定(&A）", false);
+    Add(edit_, command::kSampleTest, "使能样本上下限比对设定(&E)", true);
     edit_->addSeparator();
     Add(edit_, command::kNumberFromOne, "序号起始从1开始", true);
     bar_->addMenu(edit_);

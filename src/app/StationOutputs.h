@@ -26,6 +26,8 @@ public:
 
     // The settings as the connection start-up has just loaded them.
     void ApplySettings(const StationSettings& settings, const PlacementSettings& placement);
+    // A placement trigger changed while the station runs: from the next frame on.
+    void ApplyPlacement(const PlacementSettings& placement) { reporter_.ApplyPlacement(placement); }
 
     // Scanner and record settings the scanner settings dialog has just stored.
     void ApplyScannerSettings(const ScannerSettings& settings);

@@ -36,6 +36,11 @@ void ResultReporter::ApplySettings(const PlacementSettings& placement, std::int3
     settings_ = Settings{placement, connectType};
 }
 
+void ResultReporter::ApplyPlacement(const PlacementSettings& placement) {
+    std::lock_guard lock(settingsMutex_);
+    settings_.placement = placement;
+}
+
 ResultReporter::Settings ResultReporter::CurrentSettings() const {
     std::lock_guard lock(settingsMutex_);
     return settings_;

@@ -41,6 +41,8 @@ class ResultReporter : public FrameReporter {
     // The placement trigger and the scanner connection type. Safe from any thread; a frame
     // being reported finishes with the settings it started with.
     void ApplySettings(const PlacementSettings& placement, std::int32_t connectType);
+    // The placement trigger alone (the placement trigger dialog), by the same rule.
+    void ApplyPlacement(const PlacementSettings& placement);
 
     void ReportFrame(std::int32_t placementValue) override;
 

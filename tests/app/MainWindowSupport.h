@@ -16,6 +16,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "acquisition/Station.h"
+#include "app/CStatusBarEx.h"
 #include "app/CZentrix2Dlg.h"
 #include "app/OperatorMessages.h"
 
@@ -80,6 +82,21 @@ struct SimulatedWindow {
     RecordingMessages messages;
     std::unique_ptr<CZentrix2Dlg> window;
 };
+
+// Frames are judged on: more than two after this moment.
+inline bool FramesGoOn(Station& station) {
+    const auto frames = station.Step().Frames();
+    return WaitFor([&] { return station.Step().Frames() > frames + 2; });
+}
+
+// Shows the window and waits until its controller is connected and frames are judged.
+inline bool ShownAndConnected(SimulatedWindow& w) {
+    w.window->show();
+    return WaitFor([&] {
+        return w.window->StatusBar()->PaneText(0) == QString::fromUtf8("设备已连接") &&
+               w.window->GetStation()->Step().Frames() > 2;
+    });
+}
 
 // Answers the next file dialogs the way the operator would: types `path` and accepts (an empty
 // path cancels), and says Yes to a question such as "replace the existing file?".

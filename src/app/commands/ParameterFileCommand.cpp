@@ -3,6 +3,7 @@
 #include "acquisition/ParameterFileLoad.h"
 #include "acquisition/ParameterFileSave.h"
 #include "acquisition/Station.h"
+#include "app/commands/AcquisitionRestart.h"
 #include "app/commands/ParameterFileDialog.h"
 
 namespace zx {
@@ -50,8 +51,7 @@ void ParameterFileCommand::Finish(const ParameterFileOutcome& outcome) {
 }
 
 void ParameterFileCommand::Restart() {
-    if (const std::string failed = station_.RestartAcquisition(); !failed.empty())
-        Show(QString::fromStdString(failed));
+    RestartAcquisitionOrTell(station_, messages_);
 }
 
 void ParameterFileCommand::Show(const QString& text) {
