@@ -24,7 +24,7 @@
 namespace zx {
 
 class ParameterFileLoad {
-  public:
+public:
     static constexpr const char* kLoaded = "文件参数载入成功！";
     static constexpr const char* kNewerVersion = "文件版本不正确,载入失败！";
     static constexpr const char* kLoadFailed = "文件参数载入失败！";
@@ -36,7 +36,7 @@ class ParameterFileLoad {
 
     ParameterFileOutcome Run(const std::filesystem::path& file);
 
-  private:
+private:
     std::string WriteScreenLimits(const ScreenLimitSettings& limits);
     ParameterFileOutcome Apply(const std::filesystem::path& file, const ParameterFileContents& contents);
 

@@ -43,7 +43,7 @@ void ReadTrailer(std::istream& in) {
 }
 
 class ElementReader {
-  public:
+public:
     ElementReader(boost::archive::xml_iarchive& archive, bool hasItemVersion)
         : archive_(archive), hasItemVersion_(hasItemVersion) {}
 
@@ -94,7 +94,7 @@ class ElementReader {
         return where;
     }
 
-  private:
+private:
     void ReadInto(std::vector<std::int32_t>& values, std::int64_t expected) {
         parameter_file::IntSequenceIn element{values, expected, hasItemVersion_};
         try {

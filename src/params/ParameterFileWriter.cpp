@@ -20,7 +20,7 @@ constexpr const char* kHeader =
 constexpr const char* kTrailer = "</boost_serialization>\n";
 
 class ElementWriter {
-  public:
+public:
     explicit ElementWriter(boost::archive::xml_oarchive& archive) : archive_(archive) {}
 
     void Write(std::span<const std::int32_t> values) {
@@ -49,7 +49,7 @@ class ElementWriter {
         Next();
     }
 
-  private:
+private:
     boost::archive::xml_oarchive& archive_;
     std::size_t next_ = 0;
 };

@@ -5,10 +5,11 @@
 // bridge, and the station settings the run starts with.
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "sim/ControllerRegisterMap.h"
 
@@ -65,12 +66,12 @@ struct Scenario {
     ScenarioArea keys{false, 0, 0, 0, 0, 32, 0, 0};
     bool corruptCrc = false;
 
-    int baseline = 30000;   // reading of a node under a placed product
-    int noise = 80;         // ± around it
-    int emptyLevel = 3000;  // reading with no product on the fixture
+    int baseline = 30000;    // reading of a node under a placed product
+    int noise = 80;          // ± around it
+    int emptyLevel = 3000;   // reading with no product on the fixture
     unsigned seed = 1;
-    int presentMs = 0;  // placement cycle: present for presentMs, then absent for absentMs;
-    int absentMs = 0;   // absentMs 0 = the product stays
+    int presentMs = 0;       // placement cycle: present for presentMs, then absent for absentMs;
+    int absentMs = 0;        // absentMs 0 = the product stays
     std::vector<NodeDefect> defects;
     std::optional<ShortedLine> shortedLine;
 

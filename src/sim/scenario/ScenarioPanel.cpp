@@ -34,13 +34,11 @@ StreamFrame ScenarioPanel::Frame(Clock::time_point now) {
         if (d.firstMs > 0 && placed >= d.firstMs) continue;
         auto& value = frame[static_cast<std::size_t>(d.x * kStreamYLines + d.y)];
         if (d.kind == NodeDefect::Kind::Noisy) {
-            const int spread =
-                static_cast<int>(random_() % (2u * static_cast<unsigned>(d.value) + 1u)) - d.value;
+            const int spread = static_cast<int>(random_() % (2u * static_cast<unsigned>(d.value) + 1u)) - d.value;
             value = static_cast<std::uint16_t>(std::clamp(level + spread, 0, 0xFFFF));
             continue;
         }
-        value =
-            d.kind == NodeDefect::Kind::Zero ? 0 : static_cast<std::uint16_t>(std::clamp(d.value, 0, 0xFFFF));
+        value = d.kind == NodeDefect::Kind::Zero ? 0 : static_cast<std::uint16_t>(std::clamp(d.value, 0, 0xFFFF));
     }
     return frame;
 }
