@@ -67,6 +67,12 @@ void CColorGridWidget::mousePressEvent(QMouseEvent* event) {
     update();
 }
 
+void CColorGridWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const GridNodeIndex hit = HitTest(event->position().toPoint());
+    if (hit.Valid()) emit nodeDoubleClicked(hit.y, hit.x);
+}
+
 void CColorGridWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!state_.leftButtonDown) return;
     const GridNodeIndex hit = HitTest(event->position().toPoint());

@@ -27,6 +27,8 @@ public:
 signals:
     // WM_GRID_MENU: the operator asked for the context menu at this global position.
     void contextMenuRequested(const QPoint& globalPosition);
+    // WM_GRID_NODE: the operator double-clicked node [y][x].
+    void nodeDoubleClicked(int y, int x);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,6 +36,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     GridNodeIndex HitTest(const QPoint& position) const;

@@ -154,6 +154,13 @@ void CZentrix2Dlg::ConnectCommands() {
         CAboutDlg about(this);  // the bare window: no versions, no history
         about.exec();
     });
+    // A double-clicked node in the sample test: its limits by hand, once the mouse handler is done.
+    connect(
+        grid_, &CColorGridWidget::nodeDoubleClicked, this,
+        [this](int y, int x) {
+            if (nodeLimits_) nodeLimits_->Open(y, x);
+        },
+        Qt::QueuedConnection);
     connect(grid_, &CColorGridWidget::contextMenuRequested, this, [this](const QPoint& at) {
         if (station_) menus_->GridContext()->popup(at);  // WM_GRID_MENU
     });

@@ -6,10 +6,12 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "MainWindowSupport.h"
 #include "acquisition/Station.h"
+#include "app/CColorGridWidget.h"
 #include "app/CStatusBarEx.h"
 #include "app/SimulatedDevices.h"
 #include "app/StationDevices.h"
@@ -101,6 +103,35 @@ TEST_F(NodeLimitsTest, TextThatIsNoNumberIsRefusedAndNothingStored) {
     dialog.reject();  // Escape
     EXPECT_EQ(station().Parameters().sampleLimits.upper[7][5], 33000);
     EXPECT_EQ(station().Grid().GetSampleUpper()[7][5], 33000);
+}
+
+// A double-click on the node in the main window's grid opens the dialog; acquisition runs again
+// once it is closed.
+TEST_F(NodeLimitsTest, DoubleClickOnTheGridOpensTheDialogForThatNode) {
+    station().RestartAcquisition();
+    grid::CColorGrid& grid = station().Grid();
+    const grid::GridRect cell = [&] {
+        const auto guard = grid.Lock();
+        return grid.Data(guard).Node(7, 5).cell;
+    }();
+    bool answered = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CCellParaSettingDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || answered) return;
+        answered = true;
+        EXPECT_EQ(Text(*dialog, "1067"), QStringLiteral("30000"));
+        Type(*dialog, "1112", "31000");
+        dialog->accept();
+    });
+    timer.start(20);
+    const QPointF at((cell.left + cell.right) / 2.0, (cell.top + cell.bottom) / 2.0);
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, w.window->GridWidget()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.window->GridWidget(), &click);
+    ASSERT_TRUE(WaitFor([&] { return answered; }));
+    EXPECT_TRUE(WaitFor([&] { return station().Parameters().sampleLimits.upper[7][5] == 31000; }));
+    EXPECT_TRUE(FramesGoOn(station()));
 }
 
 TEST_F(NodeLimitsTest, OpensOnlyInTheSampleTestOnANodeWithLimits) {
