@@ -26,7 +26,9 @@ bool IsValidUtf8(std::string_view bytes) {
 std::string ToUtf8(std::string_view bytes) {
     using boost::locale::conv::skip;
     using boost::locale::conv::to_utf;
-    if (bytes.starts_with("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
+    // A byte that is not UTF-8 after the UTF-8 mark is dropped: values are UTF-8 whatever came.
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return to_utf<char>(bytes.data() + 3, bytes.data() + bytes.size(), "UTF-8", skip);
     if (bytes.starts_with("\xFF\xFE"))
         return to_utf<char>(bytes.data() + 2, bytes.data() + bytes.size(), "UTF-16LE", skip);
     if (bytes.starts_with("\xFE\xFF"))

@@ -33,6 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
                             "URL", "url", "http://h/a.exe"},
                     IniCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF[VERSION]\r\nver=1.3.0.28\r\n", "VERSION",
                             "ver", "1.3.0.28"},
+                    IniCase{"Utf8ByteOrderMarkWithAByteThatIsNotUtf8",
+                            "\xEF\xBB\xBF[URL]\r\nURL=http:\xE1//h/z.exe\r\n", "URL", "url",
+                            "http://h/z.exe"},
                     IniCase{"GbkText", "[INFO]\r\ninfo=\xD0\xDE\xB8\xB4\r\n", "INFO", "info", "修复"},
                     IniCase{"Utf16WithByteOrderMark",
                             std::string("\xFF\xFE[\0V\0E\0R\0S\0I\0O\0N\0]\0\n\0v\0e\0r\0=\0"
