@@ -12,6 +12,7 @@ packages=(
   nlohmann-json3-dev umockdev libumockdev-dev
   fonts-noto-cjk fonts-liberation xvfb xauth socat
   dpkg-dev file desktop-file-utils
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()
