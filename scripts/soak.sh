@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The unplug/replug soak (200 cycles on the simulator, waits shortened by a test clock), in the
+# The unplug/replug soak (1000 cycles on the simulator, waits shortened by a test clock), in the
 # normal build and under ASan/UBSan; pass --tsan to run it under ThreadSanitizer as well.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

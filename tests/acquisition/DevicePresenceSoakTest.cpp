@@ -1,28 +1,73 @@
-// 200 unplug / replug cycles of the virtual controller in a row, the waits shortened 200-fold:
-// every cycle ends with frames judged again, the thread count stays flat, and nothing of the
-// station's threads is left once it has shut down.
+// 1000 unplug / replug cycles of the virtual devices in a row, the waits shortened 200-fold:
+// the controller unplugged in the middle of frames (back after the countdown gave up, or while
+// it still runs), unplugged again during the connection start-up that follows, and the bridge
+// unplugged beside it. Every cycle ends with frames judged again; the threads, open files and
+// heap in use do not grow between the first and the last hundred cycles (the leak a day's
+// shift would hit), and nothing of the station's threads is left once it has shut down.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "PresenceStation.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include <sanitizer/allocator_interface.h>
+#define ZX_SANITIZER_HEAP 1
+#endif
 
 namespace zx {
 namespace {
 
 using namespace std::chrono_literals;
 
-int ThreadsOfThisProcess() {
+int EntriesIn(const char* folder) {
     int count = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
     return count;
 }
 
-constexpr int kCycles = 200;
+// What the process holds after a cycle.
+struct Holdings {
+    int threads = 0;
+    int files = 0;
+    std::size_t heapBytes = 0;  // in use by the program (a sanitizer's quarantine not counted)
+    std::size_t residentBytes = 0;
+};
+
+Holdings Now() {
+    Holdings h;
+    h.threads = EntriesIn("/proc/self/task");
+    h.files = EntriesIn("/proc/self/fd") - 1;  // less the folder being listed
+#ifdef ZX_SANITIZER_HEAP
+    h.heapBytes = __sanitizer_get_current_allocated_bytes();
+#else
+    h.heapBytes = mallinfo2().uordblks;
+#endif
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    h.residentBytes = static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return h;
+}
+
+constexpr int kCycles = 1000;
+constexpr int kWindow = 100;  // cycles compared at the start and the end
+// Heap that may come and go between the two windows without a leak: buffers of the standard
+// library and Qt that grow once to their working size. A leak of a few hundred bytes a cycle
+// exceeds it over 900 cycles.
+constexpr std::size_t kHeapSlack = 256 * 1024;
 
 bool HasThreadWithin(test::PresenceStation& s, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -33,50 +78,114 @@ bool HasThreadWithin(test::PresenceStation& s, std::chrono::milliseconds limit) 
     return true;
 }
 
-TEST(DevicePresenceSoak, TwoHundredUnplugReplugCycles) {
-    const int threadsBefore = ThreadsOfThisProcess();
+// Requests of one connection start-up, as the virtual controller counts them.
+int StartUpRequests() {
+    test::PresenceStation probe;
+    if (probe.station.Transport().Open(0x03EB, 0x212C, "Atmel", "Atmel maXTouch Control") != 0) return 0;
+    if (!probe.station.Startup().InitialiseConnection()) return 0;
+    return probe.devices.Controller().requestsTaken();
+}
+
+// One cycle; the journal holds this cycle's calls only, so the soak's own records stay small.
+void Cycle(test::PresenceStation& s, int cycle, int startUpRequests) {
+    s.journal.Clear();
+    switch (cycle % 4) {
+        case 0:  // unplugged mid-frames, back after the countdown gave up
+            s.PlugController(false);
+            ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
+            ASSERT_TRUE(s.CountdownEnds());
+            s.PlugController(true);
+            break;
+        case 1:  // unplugged mid-frames, back while the countdown runs: the arrival and the countdown both reopen
+            s.PlugController(false);
+            ASSERT_TRUE(s.journal.WaitFor("event:disconnected"));
+            s.PlugController(true);
+            ASSERT_TRUE(s.CountdownEnds());
+            break;
+        case 2: {  // unplugged mid-frames, then again at one request of the start-up after the replug
+            s.PlugController(false);
+            ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
+            ASSERT_TRUE(s.CountdownEnds());
+            s.journal.Clear();
+            sim::VirtualController& controller = s.devices.Controller();
+            controller.atRequest(1 + (cycle / 4) % startUpRequests, [&s, &controller] {
+                controller.setPresent(false);
+                s.window.Post([&s] { s.hotplug.ControllerPlugged(false); });
+            });
+            s.PlugController(true);
+            ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
+            ASSERT_TRUE(s.CountdownEnds());
+            ASSERT_EQ(s.journal.Count("ready"), 0);
+            s.PlugController(true);
+            break;
+        }
+        default:  // the bridge and the controller unplugged together, the bridge back first
+            s.PlugBridge(false);
+            s.PlugController(false);
+            ASSERT_TRUE(s.journal.WaitFor("event:disconnected"));
+            s.PlugBridge(true);
+            s.PlugController(true);
+            ASSERT_TRUE(s.CountdownEnds());
+            break;
+    }
+    // The arrival stops acquisition and starts the connection again, so frames of the old
+    // thread may still be counted first: wait for the restarted thread.
+    ASSERT_TRUE(HasThreadWithin(s, 10s));
+    ASSERT_TRUE(s.FramesFlow(2));
+    for (const std::string& call : s.journal.Calls()) ASSERT_FALSE(call.starts_with("refused:")) << call;
+}
+
+std::size_t MeanHeap(const std::vector<Holdings>& held, int from) {
+    std::size_t sum = 0;
+    for (int i = from; i < from + kWindow; ++i) sum += held[static_cast<std::size_t>(i)].heapBytes;
+    return sum / kWindow;
+}
+
+int Most(const std::vector<Holdings>& held, int from, int Holdings::*what) {
+    int most = 0;
+    for (int i = from; i < from + kWindow; ++i) most = std::max(most, held[static_cast<std::size_t>(i)].*what);
+    return most;
+}
+
+TEST(DevicePresenceSoak, ThousandUnplugReplugCycles) {
+    const int threadsBefore = Now().threads;
     const auto start = std::chrono::steady_clock::now();
-    int threadsConnected = 0;
-    int mostThreads = 0;
+    const int startUpRequests = StartUpRequests();
+    ASSERT_GT(startUpRequests, 0);
+    std::vector<Holdings> held;
+    held.reserve(kCycles);
     std::uint64_t frames = 0;
     {
         auto s = std::make_unique<test::PresenceStation>();
         ASSERT_EQ(s->StartUp(), 0);
         ASSERT_TRUE(s->FramesFlow());
         for (int cycle = 0; cycle < kCycles; ++cycle) {
-            const int disconnectedBefore = s->journal.Count("event:disconnected");
-            s->PlugController(false);
-            if (cycle % 2 == 0) {
-                // Back after the countdown gave up.
-                ASSERT_TRUE(s->journal.WaitFor("event:reinsert", cycle / 2 + 1)) << "cycle " << cycle;
-                ASSERT_TRUE(s->CountdownEnds()) << "cycle " << cycle;
-                s->PlugController(true);
-            } else {
-                // Back while the countdown still runs: the arrival and the countdown both reopen.
-                ASSERT_TRUE(s->journal.WaitFor("event:disconnected", disconnectedBefore + 1)) << "cycle " << cycle;
-                s->PlugController(true);
-                ASSERT_TRUE(s->CountdownEnds()) << "cycle " << cycle;
-            }
-            // The arrival stops acquisition and starts the connection again, so frames of the
-            // old thread may still be counted first: wait for the restarted thread.
-            ASSERT_TRUE(HasThreadWithin(*s, 10s)) << "cycle " << cycle;
-            ASSERT_TRUE(s->FramesFlow(2)) << "cycle " << cycle;
-            const int threads = ThreadsOfThisProcess();
-            mostThreads = std::max(mostThreads, threads);
-            if (cycle == 0) threadsConnected = threads;
+            Cycle(*s, cycle, startUpRequests);
+            ASSERT_FALSE(HasFatalFailure()) << "cycle " << cycle;
+            held.push_back(Now());
         }
-        EXPECT_EQ(s->journal.Count("event:countdown:15"), kCycles);
         EXPECT_TRUE(s->station.Acquisition().Running());
         EXPECT_EQ(s->station.Grid().GetVerdict(), "PASS");
-        // Threads that ended are joined as they go: the count after the last cycle is that of
-        // the first (the countdown of a cycle may still be winding down: one more at most).
-        EXPECT_LE(ThreadsOfThisProcess(), threadsConnected + 1);
+        EXPECT_TRUE(s->station.Bridge().isOpen());
         frames = s->station.Step().Frames();
     }
-    EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+    EXPECT_EQ(Now().threads, threadsBefore);
+
+    const int last = kCycles - kWindow;
+    // Threads that ended are joined as they go; a countdown of the last cycle may still be
+    // winding down, as it may have been in the first hundred.
+    EXPECT_LE(Most(held, last, &Holdings::threads), Most(held, 0, &Holdings::threads));
+    EXPECT_LE(Most(held, last, &Holdings::files), Most(held, 0, &Holdings::files));
+    EXPECT_LE(MeanHeap(held, last), MeanHeap(held, 0) + kHeapSlack);
+
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << "soak: " << kCycles << " cycles in " << seconds << " s, " << frames << " frames, threads "
-              << threadsBefore << " before, " << threadsConnected << " connected, " << mostThreads << " at most\n";
+    const Holdings& at100 = held[kWindow - 1];
+    const Holdings& at1000 = held.back();
+    std::cout << "soak: " << kCycles << " cycles in " << seconds << " s, " << frames << " frames; threads "
+              << at100.threads << " / " << at1000.threads << ", files " << at100.files << " / " << at1000.files
+              << ", heap " << at100.heapBytes << " / " << at1000.heapBytes << " bytes, resident "
+              << at100.residentBytes << " / " << at1000.residentBytes << " bytes (cycle 100 / 1000); heap mean "
+              << MeanHeap(held, 0) << " first hundred, " << MeanHeap(held, last) << " last hundred\n";
 }
 
 }  // namespace
