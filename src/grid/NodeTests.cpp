@@ -55,6 +55,14 @@ NeighbourValues CollectNeighbours(const GridNode* row, int y, int x, int yCount,
 
 }  // namespace
 
+bool AdjacentPanelLines(const GridData& data, GroupLines& lines) {
+    if (data.groups.empty()) {
+        lines = {0, data.YCount() - 1, 0, data.XCount() - 1};
+        return true;
+    }
+    return data.groups[0].enabled && data.LinesOfGroup(0, lines);
+}
+
 void EvaluateNodes(GridData& data, const IntMatrix& frame) {
     data.resultFlags &= ~(RF_PANEL_FAIL | RF_KEY_FAIL);
 
@@ -91,8 +99,7 @@ void EvaluateNodes(GridData& data, const IntMatrix& frame) {
     const std::int32_t keyUpper = data.keyUpper;
     const std::int32_t keyLower = data.keyLower;
     GroupLines panelLines;
-    const bool adjacent = (mode & TM_ADJACENT) != 0 && !data.groups.empty() && data.groups[0].enabled &&
-                          data.LinesOfGroup(0, panelLines);
+    const bool adjacent = (mode & TM_ADJACENT) != 0 && AdjacentPanelLines(data, panelLines);
     std::uint32_t fail = 0;
     AdjacentFactors factors = AdjacentFactors::Of(0.0);
 
@@ -121,7 +128,8 @@ void EvaluateNodes(GridData& data, const IntMatrix& frame) {
                 around = CollectNeighbours(row, y, x, yCount, xCount, panelLines);
                 if (around.any) {
                     // Bitwise-equal percentages share their factors (NaN never compares equal).
-                    if (!(factors.percent == n.adjacentPercent)) factors = AdjacentFactors::Of(n.adjacentPercent);
+                    if (!(factors.percent == n.adjacentPercent))
+                        factors = AdjacentFactors::Of(n.adjacentPercent);
                     adj = ComputeAdjacentLimits(v, factors);
                 }
             }

@@ -51,6 +51,11 @@ inline AdjacentLimits ComputeAdjacentLimits(std::int32_t value, double adjacentP
     return ComputeAdjacentLimits(value, AdjacentFactors::Of(adjacentPercent));
 }
 
+// The lines of the panel the adjacent test compares within: group 0's rectangle while it is
+// enabled (false while it is not), or the whole grid when the grid has no groups, as on a panel
+// whose touch area is the whole matrix; without it such a panel would never be compared.
+bool AdjacentPanelLines(const GridData& data, GroupLines& lines);
+
 // Loads the frame into the nodes and judges them (the node part of EvaluateFrame):
 // clears RF_PANEL_FAIL / RF_KEY_FAIL, then for the nodes the frame covers sets raw and value
 // and runs the zero, high and low checks of CheckMask with the active test modes.

@@ -18,7 +18,8 @@ std::set<Cell> Neighbours(int y, int x, const GroupLines& panel) {
     std::array<std::array<int, 2>, 4> out{};
     const int n = ChooseNeighbours(y, x, panel, out);
     std::set<Cell> s;
-    for (int i = 0; i < n; ++i) s.insert({out[static_cast<std::size_t>(i)][0], out[static_cast<std::size_t>(i)][1]});
+    for (int i = 0; i < n; ++i)
+        s.insert({out[static_cast<std::size_t>(i)][0], out[static_cast<std::size_t>(i)][1]});
     return s;
 }
 
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Neighbours, ClosedFormAgreesWithTheTable) {
     // Every position around a range of panels, including one-line and one-node panels.
-    const GroupLines panels[] = {{2, 5, 1, 4}, {0, 0, 0, 3}, {1, 4, 2, 2}, {3, 3, 3, 3}, {0, 51, 0, 31}, {4, 1, 1, 0}};
+    const GroupLines panels[] = {{2, 5, 1, 4}, {0, 0, 0, 3},   {1, 4, 2, 2},
+                                 {3, 3, 3, 3}, {0, 51, 0, 31}, {4, 1, 1, 0}};
     for (const GroupLines& panel : panels)
         for (int y = -1; y <= 53; ++y)
             for (int x = -1; x <= 33; ++x) {
@@ -79,7 +81,7 @@ TEST(AdjacentLimits, DoublePrecisionTruncated) {
 
 // A grid of h × w panel nodes, all 200, panel group over the whole grid, enabled, 10 %.
 class AdjacentGrid : public ::testing::Test {
-protected:
+  protected:
     void Build(int h, int w) {
         grid.SetSize(h, w);
         grid.AddGroup(0, 0, w, h, 0);
@@ -146,8 +148,8 @@ TEST_F(AdjacentGrid, NodesOutsideASmallerFrameCountWithTheirOldReadings) {
     grid.EvaluateFrame(Frame({{200, 200}, {200, 300}}));
     grid.EvaluateFrame(Frame({{200}}));  // only (0, 0) is judged; its neighbours keep 200
     EXPECT_EQ(Marks(0, 0), 0u);
-    EXPECT_EQ(Marks(1, 1), NS_LOW);  // not judged again: its mark of the frame before stays
-    grid.EvaluateFrame(Frame({{180}}));          // neighbours at 200 > hi 198 of the 180 node
+    EXPECT_EQ(Marks(1, 1), NS_LOW);      // not judged again: its mark of the frame before stays
+    grid.EvaluateFrame(Frame({{180}}));  // neighbours at 200 > hi 198 of the 180 node
     EXPECT_EQ(Marks(0, 0), NS_HIGH);
 }
 
@@ -159,7 +161,7 @@ TEST_F(AdjacentGrid, CornerComparesTwoNeighboursEdgeThree) {
     EXPECT_EQ(Marks(0, 0), 0u);
     EXPECT_EQ(Marks(0, 1), NS_HIGH);  // top edge: (0,0), (1,1), (0,2)
     EXPECT_EQ(Marks(1, 0), NS_HIGH);
-    EXPECT_EQ(Marks(2, 2), 0u);       // bottom-right corner: (1,2), (2,1)
+    EXPECT_EQ(Marks(2, 2), 0u);  // bottom-right corner: (1,2), (2,1)
 }
 
 TEST_F(AdjacentGrid, KeyAndMaskedNeighboursAreIgnoredKeyNodesNeverCompared) {
@@ -184,16 +186,39 @@ TEST_F(AdjacentGrid, ZeroNeighbourStillCountsZeroNodeIsNotJudged) {
     EXPECT_EQ(grid.GetStatus(0, 1), NS_TOUCH | NS_ZERO);
 }
 
-TEST_F(AdjacentGrid, NoGroupOrDisabledGroupDoesNothing) {
+TEST_F(AdjacentGrid, DisabledPanelGroupDoesNothing) {
     Build(1, 2);
     frame[0][1] = 10;
     grid.ApplyGroup(0, false);
     grid.EvaluateFrame(frame);
     EXPECT_EQ(Marks(0, 0), 0u);
-    grid.ClearGroups();
-    grid.EvaluateFrame(frame);
-    EXPECT_EQ(Marks(0, 0), 0u);
     EXPECT_EQ(grid.GetResultFlags(), RF_ACTIVE);
+}
+
+// A panel whose touch area is the whole matrix has no group: the whole grid is the panel, with
+// its corners and edges at the grid's own. Before, such a panel was never compared: a node at
+// 10000 among neighbours at 30000 passed with the test switched on.
+TEST_F(AdjacentGrid, GridWithoutGroupsIsJudgedAsThePanel) {
+    grid.SetSize(52, 32);
+    grid.SetAllAdjacentPercent(1000);
+    grid.SetTestMode(TM_ADJACENT);
+    Arm(grid);
+    IntMatrix f = Frame(52, 32, 30000);
+    f[20][10] = 10000;
+    grid.EvaluateFrame(f);
+    EXPECT_EQ(Marks(20, 10), NS_HIGH);
+    EXPECT_EQ(Marks(19, 10), NS_LOW);
+    EXPECT_EQ(grid.UpdateVerdict(), "FAIL");
+
+    // The example limits on a corner, which has two neighbours: 220 passes, 221 fails.
+    f = Frame(52, 32, 200);
+    f[0][1] = 220;
+    grid.EvaluateFrame(f);
+    EXPECT_EQ(Marks(0, 0), 0u);
+    f[0][1] = 221;
+    grid.EvaluateFrame(f);
+    EXPECT_EQ(Marks(0, 0), NS_HIGH);
+    EXPECT_EQ(Marks(51, 31), 0u);
 }
 
 TEST_F(AdjacentGrid, PanelRectangleSmallerThanTheMatrixSkipsOutsideNeighbours) {
