@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
+#include <thread>
 
 #include "acquisition/DevicePresence.h"
 #include "acquisition/Station.h"
@@ -21,11 +22,16 @@
 #include "app/StationOutputs.h"
 #include "app/WindowPresenceView.h"
 #include "app/WindowScannerInput.h"
+#include "app/adjacent/AdjacentCommands.h"
+#include "app/adjacent/CAdjacentDlg.h"
 #include "app/commands/ParameterFileCommand.h"
-#include "app/scannersettings/CScannerSettingDlg.h"
 #include "app/nodelimits/NodeLimitsCommand.h"
 #include "app/placement/PlaceTriggerCommand.h"
 #include "app/samples/SampleLimitsCommand.h"
+#include "app/scannersettings/CScannerSettingDlg.h"
+#include "app/screenlimits/ScreenLimitsEdit.h"
+#include "app/tuning/GainTuning.h"
+#include "app/tuning/SensorTuning.h"
 #include "device/backend/UdevHotplugMonitor.h"
 #include "device/bridge/BridgeProtocol.h"
 #include "device/controller/ControllerUsbIds.h"
@@ -141,9 +147,17 @@ void CZentrix2Dlg::ConnectCommands() {
         if (station_) station_->Bridge().toggleInvertedOutput();
     });
     on(kNumberFromOne, [this] { ToggleNumberingBase(); });
-    for (int style = 0; style < 4; ++style) on(kStyleColour + style, [this, style] { SetDisplayStyle(style); });
+    for (int style = 0; style < 4; ++style)
+        on(kStyleColour + style, [this, style] { SetDisplayStyle(style); });
     on(kDifferenceMode, [this] { ToggleDifferenceMode(); });
     on(kCaptureFrame, [this] { CaptureFrame(); });
+    on(kAdjacentArea, [this] { AdjacentAreaCommand(); });
+    on(kAdjacentEnable, [this] {
+        if (adjacent_) adjacent_->ToggleTest();
+    });
+    on(kScreenLimits, [this] { ScreenLimitsCommand(); });
+    on(kGainTuning, [this] { GainTuningCommand(); });
+    on(kSensorTuning, [this] { SensorTuningCommand(); });
     on(kUpdateCheck, [this] { CheckForUpdate(); });
     on(kAbout, [this] { ShowAbout(); });
     for (const Tutorial& tutorial : Tutorials()) {
@@ -166,12 +180,15 @@ void CZentrix2Dlg::ConnectCommands() {
     });
 
     const auto queued = Qt::QueuedConnection;
-    connect(&notices_, &StationNotices::configurationRefused, this, &CZentrix2Dlg::OnConfigurationRefused, queued);
+    connect(&notices_, &StationNotices::configurationRefused, this, &CZentrix2Dlg::OnConfigurationRefused,
+            queued);
     connect(&notices_, &StationNotices::connectionReady, this, &CZentrix2Dlg::ShowConnected, queued);
     connect(&notices_, &StationNotices::connectionReady, this, &CZentrix2Dlg::LoadStartupParameters, queued);
     connect(
         &notices_, &StationNotices::screenLimitsEnabled, this,
-        [this](bool wide) { statusBar_->SetPaneWidth(kPaneStatistics, wide ? kStatisticsWideWidth : kStatisticsWidth); },
+        [this](bool wide) {
+            statusBar_->SetPaneWidth(kPaneStatistics, wide ? kStatisticsWideWidth : kStatisticsWidth);
+        },
         queued);
     connect(
         &notices_, &StationNotices::repaintRequested, this,
@@ -285,9 +302,16 @@ void CZentrix2Dlg::WireStation() {
                    [this](const std::string& text) {
                        ShowMessage(OperatorMessage::Icon::Warning, QString::fromStdString(text));
                    }});
-    presence_ = std::make_unique<DevicePresence>(*station_, *presenceView_, [this](std::function<void()> work) {
-        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
-    });
+    presence_ =
+        std::make_unique<DevicePresence>(*station_, *presenceView_, [this](std::function<void()> work) {
+            QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+        });
+    adjacent_ = std::make_unique<AdjacentCommands>(
+        station_->Grid(), station_->Areas(), [this](const AdjacentScope& scope) -> std::optional<int> {
+            CAdjacentDlg dialog(scope, station_->Grid().GetNumberingBase(), messages_, this);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return dialog.Percent();
+        });
     station_->Step().SetRepaint([this] { notices_.RepaintGrid(); });
     station_->Grid().SetListener(&notices_);
     grid_->SetGrid(&station_->Grid());
@@ -421,7 +445,9 @@ void CZentrix2Dlg::OnLinkError() {
     grid_->update();
 }
 
-void CZentrix2Dlg::OnStationError(const QString& message) { ShowMessage(OperatorMessage::Icon::Error, message); }
+void CZentrix2Dlg::OnStationError(const QString& message) {
+    ShowMessage(OperatorMessage::Icon::Error, message);
+}
 
 void CZentrix2Dlg::ShowMessage(OperatorMessage::Icon icon, const QString& text) {
     messages_.show({icon, std::nullopt, text, false});
@@ -436,6 +462,9 @@ void CZentrix2Dlg::UpdateEditMenu() {
     menus_->Action(command::kBuzzerInvert)->setChecked(options & 0x02);
     menus_->Action(command::kNumberFromOne)->setChecked(station_->Grid().GetNumberingBase() != 0);
     menus_->Action(command::kSampleTest)->setChecked(sampleLimits_->SampleTestOn());
+    menus_->Action(command::kAdjacentEnable)->setChecked(adjacent_->TestEnabled());
+    menus_->Action(command::kScreenLimits)
+        ->setChecked(station_->Grid().GetScreenLimits().ScreenThresholdEnable != 0);
 }
 
 void CZentrix2Dlg::UpdateContextMenu() {
@@ -476,6 +505,51 @@ void CZentrix2Dlg::ToggleDifferenceMode() {
     grid_->update();
 }
 
+void CZentrix2Dlg::AdjacentAreaCommand() {
+    if (adjacent_) adjacent_->WholeTouchArea();
+    grid_->update();
+}
+
+// The grid judges with the dialog's settings from the next frame; the statistics pane is wide
+// while they go to the status bar, and keeps no statistics of earlier frames when they stop
+// going there.
+void CZentrix2Dlg::ScreenLimitsCommand() {
+    if (!station_) return;
+    const ScreenLimitSettings settings = ScreenLimitsEdit(this, *station_, messages_).Run();
+    const bool inStatusBar = (settings.ViewMode & 4) != 0;
+    statusBar_->SetPaneWidth(kPaneStatistics, inStatusBar ? kStatisticsWideWidth : kStatisticsWidth);
+    if (!inStatusBar || settings.ScreenThresholdEnable == 0) {
+        statusBar_->SetPaneText(kPaneStatistics, QString());
+        statusBar_->SetPaneTextColour(kPaneStatistics, kWhite);
+        statusBar_->SetPaneBackColour(kPaneStatistics, kGrey);
+    }
+    grid_->update();
+}
+
+TuningContext CZentrix2Dlg::Tuning() {
+    return {this, *station_, messages_,
+            [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }};
+}
+
+// After "OK" the controller restarts with its new gain; once it is back on the link the
+// connection starts again, otherwise the station waits for it as after a removal.
+void CZentrix2Dlg::GainTuningCommand() {
+    if (!station_ || !connected_) return;
+    GainTuning(Tuning(), [this](int resetResult) {
+        if (resetResult == 0) {
+            presence_->StartConnection();
+        } else {
+            SetConnectionTitle(false);
+            presence_->StartReconnection();
+        }
+    }).Run();
+}
+
+void CZentrix2Dlg::SensorTuningCommand() {
+    if (!station_ || !connected_) return;
+    SensorTuning(Tuning()).Run();
+}
+
 void CZentrix2Dlg::ShowAbout() {
     // Only with a linked controller: the window shows its firmware version.
     if (!station_ || !connected_) return;
@@ -512,8 +586,8 @@ void CZentrix2Dlg::CheckForUpdate() {
     // Acquisition rests while the check runs when a controller is linked.
     const bool paused = station_ && connected_;
     if (paused) station_->StopAcquisition();
-    UpdateCheckCommand command(this,
-                               [this](const QString& text) { ShowMessage(OperatorMessage::Icon::Information, text); });
+    UpdateCheckCommand command(
+        this, [this](const QString& text) { ShowMessage(OperatorMessage::Icon::Information, text); });
     command.Run(ReadUpdateServer(SettingsStore()), QDir::currentPath().toStdString());
     if (paused) station_->StartAcquisition();
 }
@@ -536,8 +610,8 @@ void CZentrix2Dlg::CaptureFrame() {
     const QString path = dialog.selectedFiles().constFirst();
     if (const std::error_code error = SaveFrameCapture(path.toStdString(), text)) {
         // Never "saved" for a file that was not written.
-        ShowMessage(OperatorMessage::Icon::Error, QString::fromUtf8(kSaveFailed) + QStringLiteral("\n") + path +
-                                                      QStringLiteral(": ") +
+        ShowMessage(OperatorMessage::Icon::Error, QString::fromUtf8(kSaveFailed) + QStringLiteral("\n") +
+                                                      path + QStringLiteral(": ") +
                                                       QString::fromStdString(error.message()));
         return;
     }

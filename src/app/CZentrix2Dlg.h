@@ -12,11 +12,13 @@
 #include "app/OperatorMessages.h"
 #include "app/StartupOptions.h"
 #include "app/StationNotices.h"
+#include "app/tuning/TuningContext.h"
 
 class QTimer;
 
 namespace zx {
 
+class AdjacentCommands;
 class CColorGridWidget;
 class CRegEditClass;
 class CStatusBarEx;
@@ -39,7 +41,7 @@ class WindowScannerInput;
 class CZentrix2Dlg final : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kStatusBarHeight = 30;
 
     explicit CZentrix2Dlg(const StartupOptions& options, QWidget* parent = nullptr);
@@ -60,15 +62,17 @@ public:
     CStatusBarEx* StatusBar() const { return statusBar_; }
     QWidget* ClientArea() const { return client_; }
     StationMenus& Menus() const { return *menus_; }
+    // The adjacent-node limits (null before the station exists).
+    AdjacentCommands* Adjacent() const { return adjacent_.get(); }
 
     void done(int result) override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     CZentrix2Dlg(const StartupOptions& options, OperatorMessages* messages, QWidget* parent);
     void BuildWindow();
     void ConnectCommands();
@@ -95,6 +99,11 @@ private:
     void ToggleNumberingBase();
     void ToggleDifferenceMode();
     void CaptureFrame();
+    void AdjacentAreaCommand();
+    void ScreenLimitsCommand();
+    void GainTuningCommand();
+    void SensorTuningCommand();
+    TuningContext Tuning();
     void CheckForUpdate();
     void ShowAbout();
     void OpenTutorial(const Tutorial& tutorial);
@@ -131,6 +140,7 @@ private:
     std::unique_ptr<PlaceTriggerCommand> placeTrigger_;
     std::unique_ptr<WindowPresenceView> presenceView_;
     std::unique_ptr<DevicePresence> presence_;
+    std::unique_ptr<AdjacentCommands> adjacent_;
     std::unique_ptr<HotplugSource> hotplug_;
     std::unique_ptr<HotplugTimeline> timeline_;  // a simulated run's unplug and replug times
     QTimer* timelineTimer_ = nullptr;            // plays them; a child of the window

@@ -33,9 +33,16 @@ StationMenus::StationMenus(QWidget* owner)
     Add(edit_, command::kSampleTest, "使能样本上下限比对设定(&E)", true);
     edit_->addSeparator();
     Add(edit_, command::kNumberFromOne, "序号起始从1开始", true);
+    edit_->addSeparator();
+    Add(edit_, command::kAdjacentArea, "相邻点数据比较", false);
+    Add(edit_, command::kAdjacentEnable, "使能相邻点数据比较", true);
+    edit_->addSeparator();
+    Add(edit_, command::kScreenLimits, "最大最小值限定", true);
     bar_->addMenu(edit_);
     tools_->setObjectName(QStringLiteral("menuTools"));
     Add(tools_, command::kScannerSettings, "扫描枪(&S)", false);
+    Add(tools_, command::kGainTuning, "全局增益设定(&C)", false);
+    Add(tools_, command::kSensorTuning, "单层膜Sensor设定(&S)", false);
     bar_->addMenu(tools_);
     deviceMenus_ = {file_, edit_, tools_};
 
@@ -51,7 +58,8 @@ StationMenus::StationMenus(QWidget* owner)
     context_->setObjectName(QStringLiteral("130"));
     QMenu* styles = context_->addMenu(QString::fromUtf8("显示风格"));
     auto* group = new QActionGroup(styles);
-    for (int i = 0; i < 4; ++i) group->addAction(Add(styles, command::kStyleColour + i, kStyleTexts[i], true));
+    for (int i = 0; i < 4; ++i)
+        group->addAction(Add(styles, command::kStyleColour + i, kStyleTexts[i], true));
     Add(context_, command::kCaptureFrame, "抓取当前帧数据", false);
     Add(context_, command::kDifferenceMode, "差值模式", true);
 }

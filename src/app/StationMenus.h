@@ -8,7 +8,6 @@
 // A Linux window has no system menu, so the About entry that menu carries ("关于 Zentrix2(&A)...")
 // is the last item of the help menu.
 
-
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,7 +17,7 @@
 namespace zx {
 
 class StationMenus {
-public:
+  public:
     // Menus and actions are children of `owner`.
     explicit StationMenus(QWidget* owner);
 
@@ -35,7 +34,7 @@ public:
     // nullptr for an ID no menu carries.
     QAction* Action(int id) const;
 
-private:
+  private:
     QAction* Add(QMenu* menu, int id, const char* text, bool checkable);
 
     QMenuBar* bar_;

@@ -7,7 +7,8 @@
 namespace zx::sim {
 
 namespace {
-constexpr std::uint8_t kT5 = 5, kT6 = 6, kT7 = 7, kT9 = 9, kT15 = 15, kT25 = 25, kT37 = 37, kT44 = 44;
+constexpr std::uint8_t kT5 = 5, kT6 = 6, kT7 = 7, kT9 = 9, kT15 = 15, kT25 = 25, kT37 = 37, kT44 = 44,
+                       kT46 = 46, kT56 = 56;
 constexpr std::uint16_t kResetByte = 0, kBackUpByte = 1, kDiagnosticByte = 5;
 constexpr std::uint16_t kSelfTestControl = 0, kSelfTestCommand = 1;
 constexpr std::uint8_t kNormalReset = 0x01, kBootloaderReset = 0xA5, kBackUp = 0x55, kNextPage = 0x01;
@@ -17,6 +18,32 @@ constexpr std::uint8_t kNoMessage = 0xFF;
 constexpr std::uint16_t kDefaultUpper = 18000;
 constexpr std::uint16_t kDefaultLower = 12000;
 constexpr std::uint8_t kDefaultGain = 32;
+
+// The capacitive touch engine as delivered: gain setting on, the engine's fixed bytes, X drive
+// voltage 6, ADC gain 8.
+std::vector<std::uint8_t> TouchEngineDefaults() {
+    return {0x04, 0, 10, 16, 0, 0, 1, 0, 0, 6, 8};
+}
+
+// The single-layer sensor object as delivered: enabled, optimal integration, integration time
+// 12, X delays rising from 10 to 41, "or" mode, noise threshold 20, reference scale 16, offset
+// limit 30, Y factors 1 × 255 / 256.
+std::vector<std::uint8_t> ShieldlessDefaults() {
+    std::vector<std::uint8_t> bytes(50, 0);
+    bytes[0] = 0x01;
+    bytes[2] = 1;
+    bytes[3] = 12;
+    for (std::size_t i = 0; i < 32; ++i) bytes[4 + i] = static_cast<std::uint8_t>(10 + i);
+    bytes[36] = 1;
+    bytes[37] = 20;
+    bytes[40] = 16;
+    bytes[41] = 30;
+    for (std::size_t multiplier = 42; multiplier < 50; multiplier += 2) {
+        bytes[multiplier] = 255;
+        bytes[multiplier + 1] = 1;
+    }
+    return bytes;
+}
 }  // namespace
 
 ControllerFirmware::ControllerFirmware(ControllerRegisterMap& registers, PanelModel& panel)
@@ -42,11 +69,19 @@ void ControllerFirmware::applyDefaults() {
     if (registers_.find(kT7) != nullptr && registers_.find(kT7)->size >= power.size()) {
         registers_.write(registers_.address(kT7), power);
     }
+    for (const auto& [type, bytes] :
+         {std::pair{kT46, TouchEngineDefaults()}, std::pair{kT56, ShieldlessDefaults()}}) {
+        if (const ObjectSpec* object = registers_.find(type)) {
+            const std::size_t count = std::min<std::size_t>(bytes.size(), object->size);
+            registers_.write(registers_.address(type), std::span(bytes).first(count));
+        }
+    }
     const std::array<std::uint8_t, 4> limits{kDefaultUpper & 0xFF, kDefaultUpper >> 8, kDefaultLower & 0xFF,
                                              kDefaultLower >> 8};
     for (const ObjectSpec& object : registers_.objects()) {
         for (int k = 0; k < object.instances; ++k) {
-            const std::uint16_t entry = registers_.signalLimitAddress(object.type, static_cast<std::uint8_t>(k));
+            const std::uint16_t entry =
+                registers_.signalLimitAddress(object.type, static_cast<std::uint8_t>(k));
             if (entry != 0) registers_.write(entry, limits);  // 0 for objects that are not touch objects
         }
     }
@@ -60,10 +95,12 @@ std::uint16_t ControllerFirmware::objectByte(std::uint8_t type, std::uint16_t of
 
 void ControllerFirmware::updateMessageCount() {
     const std::uint16_t count = objectByte(kT44, 0);
-    if (count != 0) registers_.setByte(count, static_cast<std::uint8_t>(std::min<std::size_t>(messages_.size(), 255)));
+    if (count != 0)
+        registers_.setByte(count, static_cast<std::uint8_t>(std::min<std::size_t>(messages_.size(), 255)));
 }
 
-void ControllerFirmware::queueMessage(std::uint8_t type, std::uint8_t instance, std::span<const std::uint8_t> payload) {
+void ControllerFirmware::queueMessage(std::uint8_t type, std::uint8_t instance,
+                                      std::span<const std::uint8_t> payload) {
     const std::uint8_t id = registers_.reportId(type, instance);
     if (id == 0) return;  // the object sends no messages
     Message message{id};
@@ -108,7 +145,8 @@ ControllerFirmware::Reaction ControllerFirmware::afterWrite(std::uint16_t addres
             ++backups_;
         }
     }
-    if (const std::uint16_t diagnostic = objectByte(kT6, kDiagnosticByte); covers(address, count, diagnostic)) {
+    if (const std::uint16_t diagnostic = objectByte(kT6, kDiagnosticByte);
+        covers(address, count, diagnostic)) {
         const std::uint8_t command = registers_.byteAt(diagnostic);
         if (command != 0) pendingDiagnostic_ = command;
     }
@@ -136,11 +174,12 @@ void ControllerFirmware::takeDiagnosticCommand(std::uint8_t command) {
         const StreamFrame frame = panel_.nextFrame();
         const std::uint16_t baseline = panel_.baseline();
         const bool deltas = command == DiagnosticPages::kDeltaMode;
-        pages_.start(command, registers_.identity(), [&frame, baseline, deltas](int x, int y) -> std::uint16_t {
-            if (x >= kStreamXLines || y >= kStreamYLines) return 0;
-            const std::uint16_t value = frame[static_cast<std::size_t>(x * kStreamYLines + y)];
-            return deltas ? static_cast<std::uint16_t>(value - baseline) : value;
-        });
+        pages_.start(command, registers_.identity(),
+                     [&frame, baseline, deltas](int x, int y) -> std::uint16_t {
+                         if (x >= kStreamXLines || y >= kStreamYLines) return 0;
+                         const std::uint16_t value = frame[static_cast<std::size_t>(x * kStreamYLines + y)];
+                         return deltas ? static_cast<std::uint16_t>(value - baseline) : value;
+                     });
     } else if (command != kNextPage || !pages_.next()) {
         return;  // the frame codes and other commands leave T37 alone
     }

@@ -76,9 +76,41 @@ void VirtualController::setPageFault(std::optional<PageFault> fault) {
     firmware_.setPageFault(fault);
 }
 
-void VirtualController::queueMessage(std::uint8_t type, std::uint8_t instance, std::span<const std::uint8_t> payload) {
+void VirtualController::queueMessage(std::uint8_t type, std::uint8_t instance,
+                                     std::span<const std::uint8_t> payload) {
     std::lock_guard lock(mutex_);
     firmware_.queueMessage(type, instance, payload);
+}
+
+namespace {
+void Switch(std::set<std::uint8_t>& objects, std::uint8_t type, bool on) {
+    if (on) {
+        objects.insert(type);
+    } else {
+        objects.erase(type);
+    }
+}
+}  // namespace
+
+void VirtualController::setReadsRefused(std::uint8_t objectType, bool refused) {
+    std::lock_guard lock(mutex_);
+    Switch(refusedReads_, objectType, refused);
+}
+
+void VirtualController::setWritesRefused(std::uint8_t objectType, bool refused) {
+    std::lock_guard lock(mutex_);
+    Switch(refusedWrites_, objectType, refused);
+}
+
+bool VirtualController::touches(const std::set<std::uint8_t>& objects, std::uint16_t address,
+                                std::size_t count) const {
+    for (const std::uint8_t type : objects) {
+        const ObjectSpec* object = registers_.find(type);
+        if (object == nullptr) continue;
+        const std::size_t end = object->address + static_cast<std::size_t>(object->size) * object->instances;
+        if (address < end && object->address < address + count) return true;
+    }
+    return false;
 }
 
 std::size_t VirtualController::pendingMessages() const {
@@ -112,15 +144,24 @@ void VirtualController::restart(ControllerFirmware::Reaction reaction) {
 }
 
 std::array<std::uint8_t, 18> VirtualController::deviceDescriptor() const {
-    return {18,   0x01,                  // bLength, DEVICE
-            0x00, 0x02,                  // USB 2.0
-            0x00, 0x00, 0x00,            // class per interface
-            ep0PacketSize_.load(),       //
-            kControllerVendorId & 0xFF,  kControllerVendorId >> 8,
-            kControllerProductId & 0xFF, kControllerProductId >> 8,
-            0x00, 0x01,                  // device release 1.00
-            1,    2,    0,               // manufacturer, product, no serial
-            1};                          // one configuration
+    return {18,
+            0x01,  // bLength, DEVICE
+            0x00,
+            0x02,  // USB 2.0
+            0x00,
+            0x00,
+            0x00,                   // class per interface
+            ep0PacketSize_.load(),  //
+            kControllerVendorId & 0xFF,
+            kControllerVendorId >> 8,
+            kControllerProductId & 0xFF,
+            kControllerProductId >> 8,
+            0x00,
+            0x01,  // device release 1.00
+            1,
+            2,
+            0,   // manufacturer, product, no serial
+            1};  // one configuration
 }
 
 std::string VirtualController::stringDescriptor(std::uint8_t index) const {
@@ -181,9 +222,11 @@ void VirtualController::memoryAccess(const UsbReport& request) {
     UsbReport reply{kReportId};
     std::lock_guard lock(mutex_);
     if (readCount > 0) {
-        const bool fits = request[2] == 2 && readCount <= reply.size() - kAnswerDataOffset;
+        const bool fits = request[2] == 2 && readCount <= reply.size() - kAnswerDataOffset &&
+                          !touches(refusedReads_, address, readCount);
         if (fits) firmware_.beforeRead(address, readCount);
-        const bool ok = fits && registers_.read(address, std::span(reply).subspan(kAnswerDataOffset, readCount));
+        const bool ok =
+            fits && registers_.read(address, std::span(reply).subspan(kAnswerDataOffset, readCount));
         if (ok) firmware_.afterRead(address, readCount);
         reply[1] = ok ? kStatusReadOk : kStatusFailed;
         reply[2] = ok ? static_cast<std::uint8_t>(readCount) : 0;
@@ -191,7 +234,7 @@ void VirtualController::memoryAccess(const UsbReport& request) {
         const std::size_t count = request[2] >= 2 ? request[2] - 2u : 0u;
         const bool fits = request[2] >= 2 && count <= request.size() - kWriteDataOffset;
         const auto data = std::span(request).subspan(kWriteDataOffset, fits ? count : 0);
-        const bool ok = fits && registers_.write(address, data);
+        const bool ok = fits && !touches(refusedWrites_, address, count) && registers_.write(address, data);
         logWrite(address, data, ok);
         if (ok) {
             const ControllerFirmware::Reaction reaction = firmware_.afterWrite(address, count);
@@ -220,7 +263,8 @@ void VirtualController::startStream() {
         UsbReport packet{kStreamReportId, static_cast<std::uint8_t>(n), kStreamPackets};
         const std::size_t start = n == 1 ? 5 : 4;
         const std::size_t count = std::min(packet.size() - start, bytes.size() - offset);
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, packet.begin() + static_cast<std::ptrdiff_t>(start));
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count,
+                    packet.begin() + static_cast<std::ptrdiff_t>(start));
         offset += count;
         in_.push(packet);
     }

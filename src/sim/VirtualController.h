@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ constexpr std::uint8_t kControllerInEndpoint = 0x81;
 constexpr int kStreamPackets = 56;
 
 class VirtualController {
-public:
+  public:
     static constexpr std::chrono::milliseconds kDefaultResetDowntime{200};
 
     // One memory write as the host sent it, whether or not it was accepted.
@@ -81,6 +82,10 @@ public:
     // stays linked (test fault).
     void setStreamSilent(bool silent) { streamSilent_ = silent; }
     void setPageFault(std::optional<PageFault> fault);
+    // Reads or writes that touch the object are answered as failed; a refused write changes
+    // nothing (test faults).
+    void setReadsRefused(std::uint8_t objectType, bool refused);
+    void setWritesRefused(std::uint8_t objectType, bool refused);
     void queueMessage(std::uint8_t type, std::uint8_t instance, std::span<const std::uint8_t> payload);
     std::size_t pendingMessages() const;
     int backups() const;
@@ -112,13 +117,14 @@ public:
     // Queues a report as it stands (garbage, all-zero or duplicated reports).
     void injectInReport(const UsbReport& report) { in_.push(report); }
 
-private:
+  private:
     void answer(const UsbReport& report);
     void memoryAccess(const UsbReport& request);
     void startStream();
     void restart(ControllerFirmware::Reaction reaction);
     void logWrite(std::uint16_t address, std::span<const std::uint8_t> data, bool accepted);
     void runRequestAction();
+    bool touches(const std::set<std::uint8_t>& objects, std::uint16_t address, std::size_t count) const;
 
     std::mutex commandMutex_;
     mutable std::mutex mutex_;
@@ -126,6 +132,8 @@ private:
     std::shared_ptr<PanelModel> panel_;
     ControllerFirmware firmware_;
     std::vector<MemoryWrite> writes_;
+    std::set<std::uint8_t> refusedReads_;
+    std::set<std::uint8_t> refusedWrites_;
     std::atomic<SimClock::rep> absentUntil_{0};
     std::atomic<std::chrono::milliseconds> resetDowntime_{kDefaultResetDowntime};
     std::atomic<int> resets_{0};

@@ -2,6 +2,8 @@
 // Helpers of the main-window tests: a simulated station in a temporary folder with a scenario
 // written for the test, operator messages caught as texts, and waiting on the event loop.
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +26,7 @@
 namespace zx::testing_support {
 
 class RecordingMessages final : public OperatorMessages {
-public:
+  public:
     void show(const OperatorMessage& message) override { shown.push_back(message); }
     std::vector<OperatorMessage> shown;
 };
@@ -44,17 +46,16 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
 // A scenario without timing delays whose screen statistics go to the title and the status bar,
 // with limits no panel of the tests exceeds: `extra` is merged over it.
 inline nlohmann::json FastScenario(const nlohmann::json& extra = nlohmann::json::object()) {
-    nlohmann::json s = {
-        {"timing", {{"reportIntervalUs", 0}}},
-        {"settings",
-         {{"ScreenThreshold",
-           {{"ScreenThresholdEnable", 1},
-            {"ViewMode", 7},
-            {"RawdataMax", 65000},
-            {"RawdataMin", 0},
-            {"RawdataRange", 65000},
-            {"RawdataVariance", 65000},
-            {"RawdataRangeDiscardVarianceEnable", 0}}}}}};
+    nlohmann::json s = {{"timing", {{"reportIntervalUs", 0}}},
+                        {"settings",
+                         {{"ScreenThreshold",
+                           {{"ScreenThresholdEnable", 1},
+                            {"ViewMode", 7},
+                            {"RawdataMax", 65000},
+                            {"RawdataMin", 0},
+                            {"RawdataRange", 65000},
+                            {"RawdataVariance", 65000},
+                            {"RawdataRangeDiscardVarianceEnable", 0}}}}}};
     s.merge_patch(extra);
     return s;
 }
@@ -125,5 +126,19 @@ private:
     QString path_;
     QTimer timer_;
 };
+// Shows the window and waits until the start-up chain has shaped the grid and frames are judged.
+inline void ShowConnected(SimulatedWindow& w) {
+    w.window->show();
+    ASSERT_TRUE(WaitFor([&] {
+        return w.window->StatusBar()->PaneText(0) == QString::fromUtf8("设备已连接") &&
+               w.window->GetStation()->Step().Frames() > 2;
+    })) << qPrintable(w.window->StatusBar()->PaneText(0));
+}
+
+// Waits until `more` frames have been judged after the call: acquisition runs.
+inline bool FramesGoOn(SimulatedWindow& w, int more = 3) {
+    const auto start = w.window->GetStation()->Step().Frames();
+    return WaitFor([&] { return w.window->GetStation()->Step().Frames() >= start + more; });
+}
 
 }  // namespace zx::testing_support

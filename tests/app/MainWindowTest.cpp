@@ -34,6 +34,7 @@ namespace zx {
 namespace {
 
 using testing_support::FastScenario;
+using testing_support::ShowConnected;
 using testing_support::SimulatedWindow;
 using testing_support::WaitFor;
 
@@ -41,14 +42,6 @@ QAction* ActionOf(const QWidget& window, int id) {
     return window.findChild<QAction*>(QString::number(id));
 }
 
-// Shows the window and waits until the start-up chain has shaped the grid and frames are judged.
-void ShowConnected(SimulatedWindow& w) {
-    w.window->show();
-    ASSERT_TRUE(WaitFor([&] {
-        return w.window->StatusBar()->PaneText(0) == QString::fromUtf8("设备已连接") &&
-               w.window->GetStation()->Step().Frames() > 2;
-    })) << qPrintable(w.window->StatusBar()->PaneText(0));
-}
 
 class ConnectedWindowTest : public testing::Test {
 protected:
