@@ -6,9 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <optional>
+
+#include "app/OkCancelButtons.h"
 
 namespace zx {
 
@@ -44,6 +45,7 @@ CAdjacentDlg::CAdjacentDlg(const AdjacentScope& scope, int numberingBase, Operat
     percentEdit_->setText(QString::number(scope.percent));
     description_->setObjectName(QString::number(kDescription));
     description_->setReadOnly(true);
+    description_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     description_->setPlainText(QString::fromStdString(texts.description));
     description_->setFixedHeight(3 * description_->fontMetrics().lineSpacing() + 12);
 
@@ -60,15 +62,9 @@ CAdjacentDlg::CAdjacentDlg(const AdjacentScope& scope, int numberingBase, Operat
     groupLayout->addWidget(description_);
     groupLayout->addWidget(explanation);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(this));
     resize(420, sizeHint().height());
 }
 

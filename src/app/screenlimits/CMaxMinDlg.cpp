@@ -6,11 +6,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <limits>
 #include <optional>
 
+#include "app/OkCancelButtons.h"
 #include "params/StationSettingsKeys.h"
 
 namespace zx {
@@ -107,16 +107,10 @@ CMaxMinDlg::CMaxMinDlg(ScreenLimitSettings& settings, const CRegEditClass& store
         viewLayout->addWidget(check);
     }
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(thresholds);
     layout->addWidget(view);
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(this));
 }
 
 QCheckBox* CMaxMinDlg::Check(int id, const char* text) {

@@ -4,9 +4,10 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include "app/OkCancelButtons.h"
 
 namespace zx {
 
@@ -42,16 +43,10 @@ CSptCTEConfigT46::CSptCTEConfigT46(const T46Controls& controls, Apply apply, QWi
     gainEnabled_->setChecked(controls.gainEnabled);
     for (QSlider* slider : {adcGain_, xDriveVoltage_}) emit slider->valueChanged(slider->value());
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(sliders);
     layout->addWidget(gainEnabled_);
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(this));
     resize(420, sizeHint().height());
 }
 

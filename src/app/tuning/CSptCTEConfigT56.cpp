@@ -90,7 +90,10 @@ CSptCTEConfigT56::CSptCTEConfigT56(const T56Controls& controls, Apply apply, QWi
     QFont fixed(QStringLiteral("monospace"));
     fixed.setStyleHint(QFont::TypeWriter);
     delaySequence_->setFont(fixed);
-    delaySequence_->setFixedHeight(4 * delaySequence_->fontMetrics().lineSpacing());
+    // Sixteen groups per line, all of them in view.
+    const QFontMetrics metrics = delaySequence_->fontMetrics();
+    delaySequence_->setMinimumWidth(16 * metrics.horizontalAdvance(QStringLiteral("000,")) + 24);
+    delaySequence_->setFixedHeight(4 * metrics.lineSpacing());
 
     auto* left = new QVBoxLayout;
     for (QCheckBox* check : {enabled_, calibration_, optimalIntegration_}) left->addWidget(check);
