@@ -31,9 +31,9 @@ int Station::OpenBridge() {
     return result;
 }
 
-void Station::SuspendAcquisition() {
+int Station::SuspendAcquisition() {
     startup_.Join();
-    acquisition_.Stop();
+    return acquisition_.Stop();
 }
 
 std::string Station::RestartAcquisition() {

@@ -41,8 +41,9 @@ public:
     void StartAcquisition() { acquisition_.Start(); }
     int StopAcquisition() { return acquisition_.Stop(); }
     // Before a settings change talks to the controller: the start-up chain has ended (it would
-    // start acquisition) and acquisition is stopped.
-    void SuspendAcquisition();
+    // start acquisition) and acquisition is stopped. The stop's code: 0, or −100 when the frame
+    // in flight did not reach its boundary in time.
+    int SuspendAcquisition();
     // The next start-up chain ends without starting acquisition, because something must come
     // first (the parameter file of --params); whoever does it restarts acquisition.
     void DeferAcquisitionStart() { deferStart_ = true; }

@@ -1,8 +1,8 @@
 #pragma once
-// Acquisition stopped for the life of the object, so that a tuning command's requests are the
-// only ones on the controller link; started again when it goes. A stop that does not reach the
-// frame boundary in time leaves the link to the frame in flight: the command must not talk to
-// the controller then.
+// Acquisition stopped for the life of the object (and no connection start-up running), so that
+// a tuning command's requests are the only ones on the controller link; started again when it
+// goes. A stop that does not reach the frame boundary in time leaves the link to the frame in
+// flight: the command must not talk to the controller then.
 
 #include "acquisition/Station.h"
 
@@ -10,7 +10,7 @@ namespace zx {
 
 class AcquisitionPause {
   public:
-    explicit AcquisitionPause(Station& station) : station_(station), stopped_(station.StopAcquisition()) {}
+    explicit AcquisitionPause(Station& station) : station_(station), stopped_(station.SuspendAcquisition()) {}
     ~AcquisitionPause() {
         if (restart_) station_.StartAcquisition();
     }

@@ -13,6 +13,7 @@
 #include "../MainWindowSupport.h"
 #include "CaseNames.h"
 #include "acquisition/AreaRecords.h"
+#include "acquisition/ParameterFileSave.h"
 #include "app/StationMenus.h"
 #include "app/adjacent/AdjacentCommands.h"
 #include "app/adjacent/CAdjacentDlg.h"
@@ -219,6 +220,9 @@ TEST(AdjacentOnTheStation, WholePanelAtFivePercentFailsTheLowNodeAndTheSwitchTur
                                  }));
     EXPECT_EQ(range, QString::fromUtf8("当前选择范围(tx=0,rx=0)-(tx=51,rx=31)"));
     EXPECT_EQ(station.Grid().GetAdjacentPercent(51, 31), 500);
+    const ParameterSet saved = ParameterFileSave(station).Current();  // what a parameter file keeps
+    EXPECT_EQ(saved.adjacentPercent[51][31], 500);
+    EXPECT_TRUE(saved.testMode & grid::TM_ADJACENT);
     EXPECT_TRUE(WaitFor([&] { return station.Grid().GetVerdict() == "FAIL"; }));
     EXPECT_TRUE(station.Grid().GetStatus(7, 5) & grid::NS_HIGH);
 

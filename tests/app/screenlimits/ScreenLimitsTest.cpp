@@ -10,6 +10,7 @@
 
 #include "../DialogSupport.h"
 #include "../MainWindowSupport.h"
+#include "acquisition/ParameterFileSave.h"
 #include "acquisition/ScreenLimitsOnGrid.h"
 #include "app/StationDevices.h"
 #include "app/StationMenus.h"
@@ -86,6 +87,7 @@ TEST_F(ScreenLimitsTest, OkStoresEveryValueAndTheNextStartReadsThemBack) {
     expected.ViewMode = 6;
     EXPECT_EQ(LoadStationSettings(Store()).screenLimits, expected);
     EXPECT_EQ(TheStation().Grid().GetScreenLimits(), ToGridScreenLimits(expected));
+    EXPECT_EQ(ParameterFileSave(TheStation()).Current().screenLimits, expected);
     EXPECT_EQ(w.window->StatusBar()->PaneRect(1).width(), 600);
     emit w.window->Menus().Edit()->aboutToShow();
     EXPECT_TRUE(w.window->findChild<QAction*>(QStringLiteral("32861"))->isChecked());
