@@ -14,6 +14,8 @@ constexpr std::uint8_t kTouchScreen = 9;
 constexpr std::uint8_t kKeyArray = 15;
 constexpr std::uint8_t kPinFaultTest = 0x12;
 constexpr std::uint8_t kPinFaultFound = 0x12;
+constexpr std::uint8_t kPowerTest = 0x01;
+constexpr std::uint8_t kPowerFault = 0x01;
 
 void WriteArea(sim::ControllerRegisterMap& registers, std::uint8_t type, const sim::ScenarioArea& area,
                std::uint8_t enableBits) {
@@ -69,8 +71,17 @@ SimulatedDevices::SimulatedDevices(const sim::Scenario& scenario, std::filesyste
                                                        static_cast<std::uint8_t>(line.x + 1),
                                                        static_cast<std::uint8_t>(line.y + 1)});
     }
-    auto panel = std::make_shared<sim::ScenarioPanel>(scenario);
+    if (scenario.powerFault) controller_->setSelfTestAnswer(kPowerTest, {kPowerFault});
+    const auto start = sim::ScenarioPanel::Clock::now();
+    auto panel = std::make_shared<sim::ScenarioPanel>(scenario, start);
     controller_->panel().setSource([panel] { return panel->Frame(sim::ScenarioPanel::Clock::now()); });
+    controller_->panel().setReferenceSource([panel] { return panel->References(); });
+    if (scenario.fingerSweep) {
+        controller_->panel().setSignalSource([sweep = sim::FingerSweep(*scenario.fingerSweep), start] {
+            return sweep.Frame(
+                std::chrono::duration_cast<std::chrono::milliseconds>(sim::ScenarioPanel::Clock::now() - start));
+        });
+    }
     bridge_->setPresent(scenario.bridgePresent);
 }
 

@@ -148,7 +148,10 @@ ControllerFirmware::Reaction ControllerFirmware::afterWrite(std::uint16_t addres
     if (const std::uint16_t diagnostic = objectByte(kT6, kDiagnosticByte);
         covers(address, count, diagnostic)) {
         const std::uint8_t command = registers_.byteAt(diagnostic);
-        if (command != 0) pendingDiagnostic_ = command;
+        if (command != 0) {
+            pendingDiagnostic_ = command;
+            streamCode_ = command;
+        }
     }
     if (const std::uint16_t selfTest = objectByte(kT25, kSelfTestCommand); covers(address, count, selfTest)) {
         const std::uint8_t testCode = registers_.byteAt(selfTest);
@@ -171,9 +174,9 @@ void ControllerFirmware::takeDiagnosticCommand(std::uint8_t command) {
     const ObjectSpec* t37 = registers_.find(kT37);
     if (t37 == nullptr) return;
     if (DiagnosticPages::isMode(command)) {
-        const StreamFrame frame = panel_.nextFrame();
-        const std::uint16_t baseline = panel_.baseline();
         const bool deltas = command == DiagnosticPages::kDeltaMode;
+        const StreamFrame frame = deltas ? panel_.nextFrame() : panel_.referenceFrame();
+        const std::uint16_t baseline = panel_.baseline();
         pages_.start(command, registers_.identity(),
                      [&frame, baseline, deltas](int x, int y) -> std::uint16_t {
                          if (x >= kStreamXLines || y >= kStreamYLines) return 0;

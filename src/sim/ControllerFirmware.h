@@ -4,7 +4,8 @@
 //   T44  byte 0 holds the number of pending messages
 //   T6   byte 0: 0x01 reset, 0xA5 reset into the bootloader; byte 1: 0x55 back up the
 //        configuration; byte 5: diagnostic command (0x10 / 0x11 start a T37 page walk, 0x01
-//        next page). A command byte returns to 0 once the command has been taken.
+//        next page, 0x20 / 0x08 choose what the next frame streams). A command byte returns to
+//        0 once the command has been taken.
 //   T25  byte 1: run the self test with that code; the result arrives as a T25 message
 //        (reports must be enabled in byte 0)
 // A reset restores the configuration last backed up and announces itself with a T6 message.
@@ -58,6 +59,8 @@ public:
     // Queues a message from an object instance (the report ID is put in front).
     void queueMessage(std::uint8_t type, std::uint8_t instance, std::span<const std::uint8_t> payload);
     int backups() const { return backups_; }
+    // The last command written to the diagnostic byte: the kind of frame a stream carries.
+    std::uint8_t streamCode() const { return streamCode_; }
     std::size_t pendingMessages() const { return messages_.size(); }
 
 private:
@@ -81,6 +84,7 @@ private:
     bool diagnosticStuck_ = false;
     std::optional<PageFault> pageFault_;
     std::optional<std::uint8_t> pendingDiagnostic_;  // shown until the host has read it once
+    std::uint8_t streamCode_ = 0;
     int backups_ = 0;
 };
 

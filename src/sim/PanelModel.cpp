@@ -29,6 +29,29 @@ void PanelModel::setSource(Source source) {
     source_ = std::move(source);
 }
 
+void PanelModel::setReferenceSource(Source source) {
+    std::lock_guard lock(mutex_);
+    referenceSource_ = std::move(source);
+}
+
+void PanelModel::setSignalSource(SignalSource source) {
+    std::lock_guard lock(mutex_);
+    signalSource_ = std::move(source);
+}
+
+StreamFrame PanelModel::referenceFrame() {
+    {
+        std::lock_guard lock(mutex_);
+        if (referenceSource_) return referenceSource_();
+    }
+    return nextFrame();
+}
+
+SignalFrame PanelModel::signalFrame() {
+    std::lock_guard lock(mutex_);
+    return signalSource_ ? signalSource_() : SignalFrame{};
+}
+
 StreamFrame PanelModel::nextFrame() {
     std::lock_guard lock(mutex_);
     if (source_) return source_();

@@ -236,6 +236,10 @@ void VirtualController::memoryAccess(const UsbReport& request) {
         const auto data = std::span(request).subspan(kWriteDataOffset, fits ? count : 0);
         const bool ok = fits && !touches(refusedWrites_, address, count) && registers_.write(address, data);
         logWrite(address, data, ok);
+        if (ok && unplugAfterWrites_.load() >= 0 && unplugAfterWrites_.fetch_sub(1) == 0) {
+            setPresent(false);  // gone before it could answer
+            return;
+        }
         if (ok) {
             const ControllerFirmware::Reaction reaction = firmware_.afterWrite(address, count);
             if (reaction != ControllerFirmware::Reaction::None) {
@@ -251,7 +255,19 @@ void VirtualController::memoryAccess(const UsbReport& request) {
 // Packet 1 carries stream bytes 0–58 at offset 5, packets 2–55 sixty bytes each at offset 4,
 // packet 56 the last 29 bytes at offset 4: 3328 bytes, 1664 little-endian values.
 void VirtualController::startStream() {
-    const StreamFrame frame = panel_->nextFrame();
+    std::uint8_t code = 0;
+    {
+        std::lock_guard lock(mutex_);
+        code = firmware_.streamCode();
+    }
+    StreamFrame frame{};
+    if (code == kSignalChangeCode) {
+        const SignalFrame signal = panel_->signalFrame();
+        std::transform(signal.begin(), signal.end(), frame.begin(),
+                       [](std::int16_t change) { return static_cast<std::uint16_t>(change); });
+    } else {
+        frame = panel_->nextFrame();
+    }
     std::array<std::uint8_t, kStreamValues * 2> bytes{};
     for (std::size_t i = 0; i < frame.size(); ++i) {
         bytes[2 * i] = static_cast<std::uint8_t>(frame[i] & 0xFF);

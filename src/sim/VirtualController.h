@@ -3,7 +3,8 @@
 // the command reports of the OUT endpoint (0x02) and the reports of the IN endpoint (0x81),
 // byte for byte as a real controller exchanges them:
 //   0x51  memory read / write of the register space
-//   0xE1  start a frame stream: ack 0x01 0xE1, then 56 packets of the 1664 node values
+//   0xE1  start a frame stream: ack 0x01 0xE1, then 56 packets of the 1664 node values (the
+//         readings; after the diagnostic code 0x08 the signal changes, signed)
 //   0xE2  end of stream: ack 0x01 0xE2 (queued behind the packets still in flight)
 // Behind the memory access the objects behave like the firmware's (ControllerFirmware); a
 // reset makes the device drop off the bus for a moment and come back with the configuration
@@ -34,6 +35,7 @@ constexpr std::uint16_t kControllerProductId = 0x212C;
 constexpr std::uint8_t kControllerOutEndpoint = 0x02;
 constexpr std::uint8_t kControllerInEndpoint = 0x81;
 constexpr int kStreamPackets = 56;
+constexpr std::uint8_t kSignalChangeCode = 0x08;
 
 class VirtualController {
   public:
@@ -108,6 +110,10 @@ class VirtualController {
     void atRequest(int count, std::function<void()> action);
     void setStrings(std::string manufacturer, std::string product);
     void setEp0PacketSize(std::uint8_t size) { ep0PacketSize_ = size; }
+    // A link lost in the middle of a configuration sequence: the controller lets this many more
+    // memory writes through, takes the one after them without answering and drops off the bus.
+    // Negative: never.
+    void unplugAfterWrites(int writes) { unplugAfterWrites_ = writes; }
     void swallowNextAnswer() { swallowNext_ = true; }
     // The next answer is replaced by this report.
     void replaceNextAnswer(const UsbReport& report);
@@ -152,6 +158,7 @@ class VirtualController {
     std::mutex replacementMutex_;  // answer() runs with mutex_ held
     std::optional<UsbReport> replacement_;
     std::atomic<bool> failNextIn_{false};
+    std::atomic<int> unplugAfterWrites_{-1};
     std::atomic<int> framesStreamed_{0};
     std::atomic<int> requestsTaken_{0};
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -114,6 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "short.kind must be an integer from 1 to 3"},
         RefusedCase{"ShortedLineBeyondAByte", R"({"short": {"x": 255}})",
                     "short.x must be an integer from -1 to 254"},
+        RefusedCase{"PowerFaultAsNumber", R"({"selfTest": {"powerFault": 1}})",
+                    "selfTest.powerFault must be true or false"},
+        RefusedCase{"ReferenceNodeOutsideTheStream", R"({"references": {"nodes": [{"x": 32}]}})",
+                    "references.nodes[0].x must be an integer from 0 to 31"},
+        RefusedCase{"FingerSweepStandingStill", R"({"fingerSweep": {"stepMs": 0}})",
+                    "fingerSweep.stepMs must be an integer from 1 to 86400000"},
+        RefusedCase{"FingerSweepRaisingTheSignal", R"({"fingerSweep": {"depth": -5}})",
+                    "fingerSweep.depth must be an integer from 0 to 32767"},
         RefusedCase{"ReportIntervalNegative", R"({"timing": {"reportIntervalUs": -5}})",
                     "timing.reportIntervalUs must be an integer from 0 to 1000000"},
         RefusedCase{"BridgePresentAsText", R"({"bridge": {"present": "yes"}})",
@@ -163,6 +172,55 @@ TEST(Scenario, TakesEveryValueAtTheEndsOfItsRange) {
     ScenarioPanel panel(s);
     const StreamFrame frame = panel.Frame(ScenarioPanel::Clock::now() + std::chrono::hours(1));
     EXPECT_EQ(frame[31 * 52 + 51], 65535);
+}
+
+TEST(Scenario, ReadsTheKeysOfTheTestersOwnCheck) {
+    const Scenario s = ParseScenario(nlohmann::json::parse(R"({
+        "selfTest": {"powerFault": true},
+        "references": {"level": 17000, "noise": 0, "nodes": [{"x": 4, "y": 9, "value": 18500}]},
+        "fingerSweep": {"startMs": 50, "stepMs": 20, "radius": 8, "depth": 300, "repeat": false}
+    })"));
+    EXPECT_TRUE(s.powerFault);
+    ASSERT_TRUE(s.fingerSweep.has_value());
+    EXPECT_EQ(s.fingerSweep->radius, 8);
+    EXPECT_FALSE(s.fingerSweep->repeat);
+
+    ScenarioPanel panel(s);
+    const StreamFrame references = panel.References();
+    EXPECT_EQ(references[4 * 52 + 9], 18500);
+    EXPECT_EQ(references[0], 17000);
+    EXPECT_EQ(ParseScenario(nlohmann::json::object()).references.level, 16000);
+}
+
+// The finger rests on each place for stepMs; over one pass its places touch every node, and a
+// node it does not touch does not change.
+TEST(FingerSweep, CoversEveryNodeInOnePassAlongItsPath) {
+    const FingerSweep sweep({.startMs = 100, .stepMs = 10, .radius = 2, .depth = 250, .repeat = false});
+    EXPECT_EQ(sweep.Places(), 7 * 11);  // 5-line squares over 32 × 52 lines
+
+    std::array<bool, kStreamValues> touched{};
+    for (int place = 0; place < sweep.Places(); ++place) {
+        const SignalFrame frame = sweep.Frame(std::chrono::milliseconds(100 + place * 10 + 5));
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            ASSERT_TRUE(frame[i] == 0 || frame[i] == -250) << i;
+            touched[i] = touched[i] || frame[i] == -250;
+        }
+    }
+    EXPECT_TRUE(std::all_of(touched.begin(), touched.end(), [](bool t) { return t; }));
+
+    // Not yet started, and lifted after the last place.
+    const auto untouched = [](const SignalFrame& f) {
+        return std::all_of(f.begin(), f.end(), [](auto v) { return v == 0; });
+    };
+    EXPECT_TRUE(untouched(sweep.Frame(50ms)));
+    EXPECT_TRUE(untouched(sweep.Frame(std::chrono::milliseconds(100 + 77 * 10))));
+    // The second row of places runs back: its first place is at the far X end.
+    EXPECT_EQ(sweep.Frame(std::chrono::milliseconds(100 + 7 * 10))[31 * 52 + 5], -250);
+}
+
+TEST(FingerSweep, StartsAgainWhenRepeating) {
+    const FingerSweep sweep({.startMs = 0, .stepMs = 10, .radius = 8, .depth = 20, .repeat = true});
+    EXPECT_EQ(sweep.Frame(std::chrono::milliseconds(sweep.Places() * 10 + 1)), sweep.Frame(1ms));
 }
 
 TEST(Scenario, EveryShippedScenarioIsAccepted) {

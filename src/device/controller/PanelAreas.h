@@ -10,6 +10,12 @@ namespace zx {
 
 class PanelAreas {
 public:
+    // What an area write does with the block's bytes that are not the area's.
+    enum class OtherBytes {
+        Keep,   // the panel's own configuration stays
+        Clear,  // written as 0: a fixed configuration that does not depend on what was there
+    };
+
     static constexpr int kTouchBlock = 36;
     static constexpr int kKeyBlock = 11;
 
@@ -21,13 +27,15 @@ public:
     // Read the block, set byte 0 (enabled), bytes 1–4 (origin, size), byte 6 (gain) and byte 7
     // (255), write it back: every other byte keeps what the controller held, bytes beyond the
     // block are not touched. 1 when the object is smaller than the block (T9) or not exactly
-    // 11 bytes (T15); a failed read writes nothing and gives its error.
-    int WriteTouchArea(const AreaSetting& area);
-    int WriteKeyArea(const AreaSetting& area);
+    // 11 bytes (T15); a failed read writes nothing and gives its error. With OtherBytes::Clear
+    // nothing is read and the rest of the block is written as 0.
+    int WriteTouchArea(const AreaSetting& area, OtherBytes other = OtherBytes::Keep);
+    int WriteKeyArea(const AreaSetting& area, OtherBytes other = OtherBytes::Keep);
 
 private:
     int ReadArea(std::uint8_t type, int blockSize, AreaSetting& area);
-    int WriteArea(std::uint8_t type, int blockSize, std::uint8_t enableByte, const AreaSetting& area);
+    int WriteArea(std::uint8_t type, int blockSize, std::uint8_t enableByte, const AreaSetting& area,
+                  OtherBytes other);
     int CheckKeyArray() const;
 
     ObjectProtocol& protocol_;

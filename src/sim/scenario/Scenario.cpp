@@ -84,6 +84,31 @@ ShortedLine ReadShortedLine(ScenarioObject object) {
     return line;
 }
 
+void ReadReferences(ScenarioObject r, ReferenceLevels& references) {
+    r.Integer("level", 0, kMaxReading, references.level);
+    r.Integer("noise", 0, kMaxReading, references.noise);
+    for (ScenarioObject& node : r.ArrayOfObjects("nodes")) {
+        NodeReading reading;
+        node.Integer("x", 0, kStreamXLines - 1, reading.x);
+        node.Integer("y", 0, kStreamYLines - 1, reading.y);
+        node.Integer("value", 0, kMaxReading, reading.value);
+        node.RefuseUnknownKeys();
+        references.nodes.push_back(reading);
+    }
+    r.RefuseUnknownKeys();
+}
+
+FingerSweepPath ReadFingerSweep(ScenarioObject object) {
+    FingerSweepPath path;
+    object.Integer("startMs", 0, kMaxMs, path.startMs);
+    object.Integer("stepMs", 1, kMaxMs, path.stepMs);
+    object.Integer("radius", 0, kStreamYLines, path.radius);
+    object.Integer("depth", 0, 0x7FFF, path.depth);
+    object.Boolean("repeat", path.repeat);
+    object.RefuseUnknownKeys();
+    return path;
+}
+
 HotplugStep ReadHotplugStep(ScenarioObject object) {
     HotplugStep step;
     object.Integer("atMs", 0, kMaxMs, step.atMs);
@@ -156,6 +181,12 @@ Scenario ParseScenario(const json& document) {
     if (auto controller = top.Object("controller")) ReadController(*controller, s);
     if (auto panel = top.Object("panel")) ReadPanel(*panel, s);
     if (auto line = top.Object("short")) s.shortedLine = ReadShortedLine(*line);
+    if (auto selfTest = top.Object("selfTest")) {
+        selfTest->Boolean("powerFault", s.powerFault);
+        selfTest->RefuseUnknownKeys();
+    }
+    if (auto references = top.Object("references")) ReadReferences(*references, s.references);
+    if (auto sweep = top.Object("fingerSweep")) s.fingerSweep = ReadFingerSweep(*sweep);
     if (auto timing = top.Object("timing")) {
         timing->Integer("reportIntervalUs", 0, kMaxReportIntervalUs, s.reportIntervalUs);
         timing->RefuseUnknownKeys();

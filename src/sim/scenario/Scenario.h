@@ -1,8 +1,9 @@
 #pragma once
 // A simulated run as a scenario file describes it (JSON; docs/simulator.md lists the keys):
 // the controller's identity and configuration, the panel's readings over time (baseline and
-// noise, node defects, product placed and removed), a shorted line, the timing model, the
-// bridge, and the station settings the run starts with.
+// noise, node defects, product placed and removed), a shorted line, the controller's reference
+// values, its power test, a finger run over the panel, the timing model, the bridge, and the
+// station settings the run starts with.
 
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/ControllerRegisterMap.h"
+#include "sim/scenario/FingerSweep.h"
 
 namespace zx::sim {
 
@@ -33,6 +35,21 @@ struct NodeDefect {
     Kind kind = Kind::Low;
     int value = 0;    // the reading of a low or high node; the noise (±) of a noisy one
     int firstMs = 0;  // shown only in the first firstMs of each placement (not yet lying flat); 0: always
+};
+
+// One node's fixed reference value.
+struct NodeReading {
+    int x = 0;
+    int y = 0;
+    int value = 0;
+};
+
+// The controller's reference values (the mode-0x11 diagnostic page): level ± noise, with some
+// nodes fixed.
+struct ReferenceLevels {
+    int level = 16000;
+    int noise = 80;
+    std::vector<NodeReading> nodes;
 };
 
 // A line the controller's pin-fault self test reports: kind 1 (V), 2 (G) or 3 (S).
@@ -74,6 +91,9 @@ struct Scenario {
     int absentMs = 0;        // absentMs 0 = the product stays
     std::vector<NodeDefect> defects;
     std::optional<ShortedLine> shortedLine;
+    bool powerFault = false;  // the self test's power test (code 0x01) reports a failure
+    ReferenceLevels references;
+    std::optional<FingerSweepPath> fingerSweep;
 
     int reportIntervalUs = 1000;
     bool bridgePresent = true;

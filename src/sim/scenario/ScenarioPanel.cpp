@@ -5,7 +5,7 @@
 namespace zx::sim {
 
 ScenarioPanel::ScenarioPanel(const Scenario& scenario, Clock::time_point start)
-    : scenario_(scenario), start_(start), random_(scenario.seed) {}
+    : scenario_(scenario), start_(start), random_(scenario.seed), referenceRandom_(scenario.seed) {}
 
 bool ScenarioPanel::ProductPresent(Clock::time_point now) const {
     if (scenario_.absentMs <= 0) return true;
@@ -39,6 +39,20 @@ StreamFrame ScenarioPanel::Frame(Clock::time_point now) {
             continue;
         }
         value = d.kind == NodeDefect::Kind::Zero ? 0 : static_cast<std::uint16_t>(std::clamp(d.value, 0, 0xFFFF));
+    }
+    return frame;
+}
+
+StreamFrame ScenarioPanel::References() {
+    const ReferenceLevels& r = scenario_.references;
+    const unsigned span = 2u * static_cast<unsigned>(r.noise) + 1u;
+    StreamFrame frame{};
+    for (auto& value : frame) {
+        const int spread = static_cast<int>(referenceRandom_() % span) - r.noise;
+        value = static_cast<std::uint16_t>(std::clamp(r.level + spread, 0, 0xFFFF));
+    }
+    for (const NodeReading& node : r.nodes) {
+        frame[static_cast<std::size_t>(node.x * kStreamYLines + node.y)] = static_cast<std::uint16_t>(node.value);
     }
     return frame;
 }

@@ -18,14 +18,24 @@ std::uint16_t ValueAt(const Frame& frame, std::size_t element) {
     return static_cast<std::uint16_t>(frame[2 * element] | (frame[2 * element + 1] << 8));
 }
 
+// The acquisition's code streams the readings, the self-test's code the signal changes.
 TEST(FrameRequest, StreamLandsInTheCallersBuffer) {
     ControllerRig rig;
     rig.controller->panel().setPattern([](int x, int y) { return static_cast<std::uint16_t>(x * 52 + y); });
+    rig.controller->panel().setSignalSource([] {
+        sim::SignalFrame changes{};
+        for (std::size_t i = 0; i < changes.size(); ++i) changes[i] = static_cast<std::int16_t>(-static_cast<int>(i));
+        return changes;
+    });
     ASSERT_EQ(rig.Connect(), 0);
     for (const std::uint8_t code : {kFrameCodeAcquisition, kFrameCodeSelfTest}) {
         Frame frame{};
         ASSERT_EQ(RequestFrame(rig.protocol, code, frame), 0);
-        for (std::size_t i = 0; i < 1664; ++i) ASSERT_EQ(ValueAt(frame, i), i) << "element " << i;
+        for (std::size_t i = 0; i < 1664; ++i) {
+            const auto expected = code == kFrameCodeSelfTest ? static_cast<std::uint16_t>(-static_cast<int>(i))
+                                                             : static_cast<std::uint16_t>(i);
+            ASSERT_EQ(ValueAt(frame, i), expected) << "element " << i;
+        }
         const auto writes = rig.controller->memoryWrites();
         ASSERT_FALSE(writes.empty());
         EXPECT_EQ(writes.back().address, 0x160);
