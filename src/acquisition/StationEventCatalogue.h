@@ -29,6 +29,9 @@ inline constexpr std::array kStationEventCatalogue{
     CataloguedEvent{"params", "file loaded"},
     CataloguedEvent{"error", "message code source path reason frames storedCrc computedCrc"},
     CataloguedEvent{"summary", "frames seconds fps"},
+    CataloguedEvent{"step", "n title passed advice measurement code"},
+    CataloguedEvent{"selftest", "passed end"},
+    CataloguedEvent{"recover", "generation passed message operation code"},
 };
 
 // The entry's index, or the catalogue's size when there is none. (Indices rather than pointers:

@@ -28,8 +28,8 @@ int CZentrix2App::run(const CommandLine& commandLine) {
 
     // All three windows exist whatever the run mode; locals go away in reverse order of creation.
     const auto mainWindow = windows_.createMainWindow(commandLine.options);
-    const auto selfTestTool = windows_.createSelfTestTool();
-    const auto recoveryTool = windows_.createRecoveryTool();
+    const auto selfTestTool = windows_.createSelfTestTool(commandLine.options);
+    const auto recoveryTool = windows_.createRecoveryTool(commandLine.options);
 
     switch (commandLine.runMode) {
         case RunMode::MainWindow:

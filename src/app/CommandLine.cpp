@@ -78,6 +78,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             const auto value = optionValue(arguments, i, QStringLiteral("--params"));
             result.options.parametersFile = value.value_or(QString());
             if (result.options.parametersFile.isEmpty()) fail(QStringLiteral("option --params needs a parameter file"));
+        } else if (isValueOption(argument, QStringLiteral("--generation"))) {
+            const auto value = optionValue(arguments, i, QStringLiteral("--generation"));
+            result.options.generation = value.value_or(QString());
+            if (result.options.generation != QStringLiteral("old") && result.options.generation != QStringLiteral("new"))
+                fail(QStringLiteral("option --generation needs old or new"));
         } else if (isValueOption(argument, QStringLiteral("--sim-dir"))) {
             const auto value = optionValue(arguments, i, QStringLiteral("--sim-dir"));
             result.options.simulationFolder = value.value_or(QString());
@@ -87,6 +92,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         }
     }
     result.runMode = runModeFor(runModeArgument);
+    if (result.runMode == RunMode::Recovery && result.options.headless && result.options.generation.isEmpty())
+        fail(QStringLiteral("recover --headless needs --generation=old or --generation=new"));
     return result;
 }
 
@@ -95,6 +102,7 @@ QString usageText() {
         "Usage: zentrix2 [test|recover] [--simulate[=SCENARIO]] [--headless [--frames N] [--seconds S]]\n"
         "                [--sim-dir=DIR] [--params=FILE] [--check-update [--update-server=HOST[:PORT]]]\n"
         "                [--version] [--help]\n"
+        "       zentrix2 recover --headless --generation=old|new [--simulate[=SCENARIO]]\n"
         "\n"
         "Zentrix2 touch-panel test station.\n"
         "\n"
@@ -113,7 +121,9 @@ QString usageText() {
         "  --headless             no window: test panels and write one JSON event per line to\n"
         "                         standard output until SIGINT/SIGTERM\n"
         "  --frames N             headless: stop after N frames\n"
-        "  --seconds S            headless: stop after S seconds\n"
+        "  --seconds S            headless: stop after S seconds (test: end a run whose finger step\n"
+        "                         has not seen every node after S seconds, default 60)\n"
+        "  --generation=old|new   recover --headless: the configuration to put the controller in\n"
         "  --check-update         check the update server for a newer program, download it into\n"
         "                         the current directory, print each message on its own line and\n"
         "                         exit (0 up to date or downloaded, 1 on a failure)\n"

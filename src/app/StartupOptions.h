@@ -21,6 +21,8 @@ struct StartupOptions {
     // --check-update [--update-server=HOST[:PORT]]: run the online update check without a
     // window and exit; the server given here overrides the configured one for this run.
     bool checkUpdate = false;
+    // --generation=old|new: the configuration `recover --headless` puts the controller in.
+    QString generation;
     QString updateServer;  // empty: the configured server
 };
 

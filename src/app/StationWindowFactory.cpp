@@ -1,8 +1,8 @@
 #include "app/StationWindowFactory.h"
 
 #include "app/CZentrix2Dlg.h"
-#include "tools/CRecoverTools.h"
-#include "tools/CTestTools.h"
+#include "app/service/CRecoverTools.h"
+#include "app/service/CTestTools.h"
 
 namespace zx {
 
@@ -10,12 +10,12 @@ std::unique_ptr<QDialog> StationWindowFactory::createMainWindow(const StartupOpt
     return std::make_unique<CZentrix2Dlg>(options);
 }
 
-std::unique_ptr<QDialog> StationWindowFactory::createSelfTestTool() {
-    return std::make_unique<CTestTools>();
+std::unique_ptr<QDialog> StationWindowFactory::createSelfTestTool(const StartupOptions& options) {
+    return std::make_unique<CTestTools>(options);
 }
 
-std::unique_ptr<QDialog> StationWindowFactory::createRecoveryTool() {
-    return std::make_unique<CRecoverTools>();
+std::unique_ptr<QDialog> StationWindowFactory::createRecoveryTool(const StartupOptions& options) {
+    return std::make_unique<CRecoverTools>(options);
 }
 
 }  // namespace zx

@@ -8,8 +8,8 @@ namespace zx {
 class StationWindowFactory final : public WindowFactory {
   public:
     std::unique_ptr<QDialog> createMainWindow(const StartupOptions& options) override;
-    std::unique_ptr<QDialog> createSelfTestTool() override;
-    std::unique_ptr<QDialog> createRecoveryTool() override;
+    std::unique_ptr<QDialog> createSelfTestTool(const StartupOptions& options) override;
+    std::unique_ptr<QDialog> createRecoveryTool(const StartupOptions& options) override;
 };
 
 }  // namespace zx

@@ -13,8 +13,8 @@ class WindowFactory {
   public:
     virtual ~WindowFactory() = default;
     virtual std::unique_ptr<QDialog> createMainWindow(const StartupOptions& options) = 0;
-    virtual std::unique_ptr<QDialog> createSelfTestTool() = 0;
-    virtual std::unique_ptr<QDialog> createRecoveryTool() = 0;
+    virtual std::unique_ptr<QDialog> createSelfTestTool(const StartupOptions& options) = 0;
+    virtual std::unique_ptr<QDialog> createRecoveryTool(const StartupOptions& options) = 0;
 };
 
 }  // namespace zx

@@ -12,6 +12,7 @@
 #include "app/SingleInstanceGuard.h"
 #include "app/SourceRevision.h"
 #include "app/StationWindowFactory.h"
+#include "app/service/HeadlessServiceTools.h"
 #include "params/CRegEditClass.h"
 #include "tools/AboutTexts.h"
 #include "tools/HeadlessUpdateCheck.h"
@@ -59,6 +60,8 @@ int main(int argc, char* argv[]) {
             std::fputs("已经运行了一个程序，禁止同时开启两个相同的程序!\n", stderr);
             return zx::kExitAlreadyRunning;
         }
+        if (early.runMode == zx::RunMode::SelfTest) return zx::RunHeadlessSelfTest(early.options, std::cout);
+        if (early.runMode == zx::RunMode::Recovery) return zx::RunHeadlessRecovery(early.options, std::cout);
         return zx::RunHeadless(early.options, std::cout);
     }
 

@@ -477,4 +477,95 @@ INSTANTIATE_TEST_SUITE_P(
                       ParamsCase{"Missing", nullptr, "文件参数载入失败！\n", "PASS"}),
     [](const ::testing::TestParamInfo<ParamsCase>& row) { return std::string(row.param.name); });
 
+// ---- the service tools without a window ----------------------------------------------------
+
+std::vector<nlohmann::json> EventsNamed(const Outcome& run, const std::string& name) {
+    std::vector<nlohmann::json> events;
+    for (const auto& e : run.events)
+        if (e.at("event") == name) events.push_back(e);
+    return events;
+}
+
+TEST(HeadlessSelfTest, AGoodBoardPassesAllSevenSteps) {
+    QTemporaryDir folder;
+    const Outcome run = RunHeadless({"test", "--headless", "--simulate=" + Scenario("tester-board-good.json"),
+                                     "--sim-dir=" + folder.path()});
+    ASSERT_EQ(run.exitCode, 0);
+    const auto steps = EventsNamed(run, "step");
+    ASSERT_EQ(steps.size(), 7u);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].at("n"), i + 1);
+        EXPECT_TRUE(steps[i].at("passed")) << steps[i].dump();
+    }
+    EXPECT_EQ(steps[0].at("title"), "1.USB测试（测试USB是否能够联通）");
+    EXPECT_TRUE(steps[5].contains("measurement"));
+    EXPECT_EQ(run.events.back(), (nlohmann::json{{"event", "selftest"}, {"passed", true}, {"end", "good"}}));
+}
+
+TEST(HeadlessSelfTest, AShortEndsTheRunWithItsAdvice) {
+    QTemporaryDir folder;
+    const Outcome run = RunHeadless({"test", "--headless", "--simulate=" + Scenario("tester-board-short.json"),
+                                     "--sim-dir=" + folder.path()});
+    EXPECT_EQ(run.exitCode, 1);
+    const auto steps = EventsNamed(run, "step");
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_FALSE(steps[4].at("passed"));
+    EXPECT_EQ(steps[4].at("advice"),
+              (nlohmann::json{"->1：请检查 X=3Y=10 提示的短路点，请顺着H1或者H2查找【对地短路】",
+                              "->2：请检查核心板U1邦定是否正常。", "->3：请检查核心板U4贴在主板上四边焊接是否正常。"}));
+    EXPECT_EQ(run.events.back(), (nlohmann::json{{"event", "selftest"}, {"passed", false}, {"end", "failed"}}));
+}
+
+TEST(HeadlessSelfTest, WithoutAFingerTheSignalStepEndsAsAForcedStop) {
+    QTemporaryDir folder;
+    const Outcome run =
+        RunHeadless({"test", "--headless", "--simulate", "--sim-dir=" + folder.path(), "--seconds", "3"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(EventsNamed(run, "step").size(), 6u);  // step 7 never ended on its own
+    EXPECT_EQ(run.events.back(), (nlohmann::json{{"event", "selftest"}, {"passed", false}, {"end", "stopped"}}));
+}
+
+struct HeadlessRecoveryCase {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    nlohmann::json recover;  // null: no recover event
+};
+
+class HeadlessRecovery : public testing::TestWithParam<HeadlessRecoveryCase> {};
+
+TEST_P(HeadlessRecovery, RunsOneSequenceAndReportsIt) {
+    QTemporaryDir folder;
+    const Outcome run = RunHeadless(QStringList{"recover", "--headless", "--sim-dir=" + folder.path()} +
+                                    GetParam().arguments);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode);
+    const auto events = EventsNamed(run, "recover");
+    if (GetParam().recover.is_null()) {
+        EXPECT_TRUE(events.empty());
+    } else {
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0], GetParam().recover);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generations, HeadlessRecovery,
+    testing::Values(
+        HeadlessRecoveryCase{"NewGeneration",
+                             {"--generation=new", "--simulate"},
+                             0,
+                             {{"event", "recover"}, {"generation", "new"}, {"passed", true},
+                              {"message", "新版本高速版本初始化成功！"}}},
+        HeadlessRecoveryCase{"OldGenerationOnOldFirmware",
+                             {"--generation=old", "--simulate=" + Scenario("tester-firmware-1.1.json")},
+                             0,
+                             {{"event", "recover"}, {"generation", "old"}, {"passed", true}, {"message", "初始化成功！"}}},
+        HeadlessRecoveryCase{"OldGenerationRefusedOnNewFirmware",
+                             {"--generation=old", "--simulate"},
+                             1,
+                             {{"event", "recover"}, {"generation", "old"}, {"passed", false},
+                              {"message", "此固件版本不能切换为老版本"}}},
+        HeadlessRecoveryCase{"WithoutAGeneration", {"--simulate"}, 2, nullptr}),
+    [](const testing::TestParamInfo<HeadlessRecoveryCase>& row) { return std::string(row.param.name); });
+
 }  // namespace

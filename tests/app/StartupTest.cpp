@@ -45,10 +45,10 @@ class RecordingWindowFactory final : public WindowFactory {
     std::unique_ptr<QDialog> createMainWindow(const StartupOptions&) override {
         return std::make_unique<RecordingWindow>("main", log_);
     }
-    std::unique_ptr<QDialog> createSelfTestTool() override {
+    std::unique_ptr<QDialog> createSelfTestTool(const StartupOptions&) override {
         return std::make_unique<RecordingWindow>("test", log_);
     }
-    std::unique_ptr<QDialog> createRecoveryTool() override {
+    std::unique_ptr<QDialog> createRecoveryTool(const StartupOptions&) override {
         return std::make_unique<RecordingWindow>("recover", log_);
     }
 

@@ -4,6 +4,7 @@
 
 #include "acquisition/service/SelfTestTexts.h"
 #include "acquisition/service/TesterIdentity.h"
+#include "acquisition/service/ToolDeviceChange.h"
 #include "device/controller/ControllerDevice.h"
 #include "sim/ControllerRegisterMap.h"
 
@@ -29,6 +30,16 @@ TEST(TesterIdentity, CaptionAndIdentityNameTheFirmware) {
     ASSERT_EQ(device.Load(block), 0);
     EXPECT_EQ(TesterCaption(device), "Zentrix2 Tester(FW=1.f[F=0xA2 V=0x0B B=0x0A]) - 设备已经连接");
     EXPECT_EQ(FirmwareIdentity(device), "固件版本1.f,Family=0xA2 Variant=0x0B Build=0x0A");
+}
+
+TEST(ToolDeviceChange, OnlyTheControllersDataInterfaceCounts) {
+    EXPECT_EQ(ClassifyToolDeviceChange(DeviceChange::Arrival, "HID#VID_03EB&PID_212C&MI_01&COL01#hidraw3"),
+              ToolDeviceEvent::ControllerArrived);
+    EXPECT_EQ(ClassifyToolDeviceChange(DeviceChange::Removal, "hid#vid_03eb&pid_212c&mi_01&col01"),
+              ToolDeviceEvent::ControllerRemoved);
+    EXPECT_EQ(ClassifyToolDeviceChange(DeviceChange::Removal, "HID#VID_03EB&PID_212C&MI_01&COL02"),
+              ToolDeviceEvent::None);
+    EXPECT_EQ(ClassifyToolDeviceChange(DeviceChange::Arrival, "HID#VID_04B4&PID_E006"), ToolDeviceEvent::None);
 }
 
 }  // namespace
