@@ -20,6 +20,7 @@
 #include "app/StationDevices.h"
 #include "app/StationMenus.h"
 #include "app/StationOutputs.h"
+#include "app/WindowHotplug.h"
 #include "app/WindowPresenceView.h"
 #include "app/WindowScannerInput.h"
 #include "app/adjacent/AdjacentCommands.h"
@@ -32,12 +33,7 @@
 #include "app/screenlimits/ScreenLimitsEdit.h"
 #include "app/tuning/GainTuning.h"
 #include "app/tuning/SensorTuning.h"
-#include "device/backend/UdevHotplugMonitor.h"
-#include "device/bridge/BridgeProtocol.h"
-#include "device/controller/ControllerUsbIds.h"
 #include "records/FrameCapture.h"
-#include "sim/backend/HotplugTimeline.h"
-#include "sim/backend/SimHotplugSource.h"
 #include "tools/AboutTexts.h"
 #include "tools/CAboutDlg.h"
 #include "tools/TutorialLocations.h"
@@ -60,7 +56,6 @@ constexpr int kPaneStatistics = 1;
 constexpr int kPaneSystem = 2;
 constexpr int kStatisticsWidth = 400;
 constexpr int kStatisticsWideWidth = 600;  // while the screen limits are enabled
-constexpr int kTimelineTickMs = 5;         // how often a simulated run's hotplug times are looked at
 
 const char* const kTitleConnected = "Zentrix2 - 设备已连接";
 const char* const kTitleDisconnected = "Zentrix2 - 设备未连接";
@@ -243,31 +238,10 @@ void CZentrix2Dlg::InitialiseStation() {
     station_->OpenBridge();  // a missing bridge only silences the buzzer
     // Device changes come from the simulator's virtual devices or from udev; the presence
     // handling opens the controller and sets the title and the disconnected state.
-    if (SimulatedDevices* simulated = devices_->Simulated()) {
-        auto source = std::make_unique<SimHotplugSource>();
-        timeline_ = std::make_unique<HotplugTimeline>(simulated->Controller(), simulated->Bridge(), *source,
-                                                      simulated->Scenario().hotplug);
-        hotplug_ = std::move(source);
-    } else {
-        hotplug_ = std::make_unique<UdevHotplugMonitor>(std::vector<UsbDeviceId>{
-            {kMaxTouchVendorId, kMaxTouchProductId}, {bridge::kVendorId, bridge::kProductId}});
-    }
-    presence_->StartUp(*hotplug_);
-    if (timeline_) PlayHotplugTimeline();
-}
-
-// The scenario's unplug and replug times count from here, as in a headless run; the steps play
-// on the window thread, where udev's device changes arrive too.
-void CZentrix2Dlg::PlayHotplugTimeline() {
-    if (timeline_->Finished()) return;
-    timelineTimer_ = new QTimer(this);
-    const auto start = std::chrono::steady_clock::now();
-    connect(timelineTimer_, &QTimer::timeout, this, [this, start] {
-        timeline_->RunNextDue(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (timeline_->Finished()) timelineTimer_->stop();
-    });
-    timelineTimer_->start(kTimelineTickMs);
+    // The scenario's unplug and replug times count from here, as in a headless run.
+    hotplug_ = std::make_unique<WindowHotplug>(*devices_);
+    presence_->StartUp(hotplug_->Source());
+    hotplug_->PlayTimeline(this);
 }
 
 void CZentrix2Dlg::WireStation() {
@@ -320,9 +294,9 @@ void CZentrix2Dlg::WireStation() {
 void CZentrix2Dlg::ShutdownStation() {
     if (shutDown_) return;
     shutDown_ = true;
-    if (timelineTimer_ != nullptr) timelineTimer_->stop();  // no device changes after this
-    if (scanner_) scanner_->Shutdown();                     // no scans after this
-    if (presence_) presence_->Shutdown();                   // ends a countdown and joins the presence threads
+    if (hotplug_) hotplug_->Stop();        // no device changes after this
+    if (scanner_) scanner_->Shutdown();    // no scans after this
+    if (presence_) presence_->Shutdown();  // ends a countdown and joins the presence threads
     if (station_) station_->Shutdown();
 }
 

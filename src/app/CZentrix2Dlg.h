@@ -23,8 +23,6 @@ class CColorGridWidget;
 class CRegEditClass;
 class CStatusBarEx;
 class DevicePresence;
-class HotplugSource;
-class HotplugTimeline;
 class NodeLimitsCommand;
 class ParameterFileCommand;
 class PlaceTriggerCommand;
@@ -35,6 +33,7 @@ struct Tutorial;
 class StationDevices;
 class StationMenus;
 class StationOutputs;
+class WindowHotplug;
 class WindowPresenceView;
 class WindowScannerInput;
 
@@ -78,7 +77,6 @@ class CZentrix2Dlg final : public QDialog {
     void ConnectCommands();
     void InitialiseStation();
     void WireStation();
-    void PlayHotplugTimeline();
     void ShutdownStation();
     void LayOutClient();
 
@@ -141,9 +139,7 @@ class CZentrix2Dlg final : public QDialog {
     std::unique_ptr<WindowPresenceView> presenceView_;
     std::unique_ptr<DevicePresence> presence_;
     std::unique_ptr<AdjacentCommands> adjacent_;
-    std::unique_ptr<HotplugSource> hotplug_;
-    std::unique_ptr<HotplugTimeline> timeline_;  // a simulated run's unplug and replug times
-    QTimer* timelineTimer_ = nullptr;            // plays them; a child of the window
+    std::unique_ptr<WindowHotplug> hotplug_;
 };
 
 }  // namespace zx

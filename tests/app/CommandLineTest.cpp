@@ -119,5 +119,26 @@ TEST(CommandLineParams, TakesTheParameterFile) {
     EXPECT_TRUE(usageText().contains("--params=FILE"));
 }
 
+// --generation=old|new chooses the recovery sequence; a headless recovery needs it.
+TEST(CommandLineGeneration, TakesOldOrNewOnly) {
+    struct Case {
+        QStringList arguments;
+        QString generation;
+        bool error;
+    };
+    const Case cases[] = {{{"recover", "--headless", "--generation=old"}, "old", false},
+                          {{"recover", "--headless", "--generation", "new"}, "new", false},
+                          {{"recover", "--generation=new"}, "new", false},
+                          {{"recover"}, "", false},
+                          {{"recover", "--headless"}, "", true},
+                          {{"recover", "--headless", "--generation=older"}, "older", true},
+                          {{"test", "--headless"}, "", false}};
+    for (const Case& c : cases) {
+        const CommandLine line = parseCommandLine(QStringList{"zentrix2"} + c.arguments);
+        EXPECT_EQ(line.options.generation, c.generation) << qPrintable(c.arguments.join(' '));
+        EXPECT_EQ(!line.optionError.isEmpty(), c.error) << qPrintable(c.arguments.join(' '));
+    }
+}
+
 }  // namespace
 }  // namespace zx

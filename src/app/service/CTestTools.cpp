@@ -55,6 +55,39 @@ LogFormat FormatOf(CTestTools::LogKind kind) {
 
 }  // namespace
 
+// One run's news, from the self-test thread to the window. A run that was forcibly stopped may
+// still finish a step before it reaches its stop check; the window no longer shows that.
+class CTestTools::RunReport final : public service::SelfTestListener {
+  public:
+    RunReport(CTestTools& window, int run) : window_(window), run_(run) {}
+
+    void RunStarted(const std::string& header) override {
+        window_.Deliver(run_, [w = &window_, header] {
+            w->log_->clear();
+            w->AppendLog(LogKind::Header, header);
+        });
+    }
+    void StepStarted(int step) override {
+        window_.Deliver(run_, [w = &window_, step] {
+            w->AppendLog(LogKind::Title, service::kStepTexts[static_cast<std::size_t>(step - 1)].title);
+        });
+    }
+    void StepFinished(const service::StepOutcome& outcome) override {
+        window_.Deliver(run_, [w = &window_, outcome] { w->OnStepFinished(outcome); });
+    }
+    void RunFinished(service::RunEnd end) override {
+        window_.Deliver(run_, [w = &window_, end] { w->OnRunFinished(end); });
+    }
+    void GridChanged() override {
+        QMetaObject::invokeMethod(window_.gridWidget_, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    }
+    bool UsesFixture() const override { return window_.fixture_; }
+
+  private:
+    CTestTools& window_;
+    int run_;
+};
+
 CTestTools::CTestTools(const StartupOptions& options, QWidget* parent)
     : CTestTools(options, nullptr, parent) {}
 
@@ -184,8 +217,11 @@ void CTestTools::SetRunning(bool running) {
 void CTestTools::StartRun() {
     if (!link_) return;
     SetRunning(true);
-    const bool started = runner_.Start(
-        [this] { service::SelfTestSequence(link_->Transport(), link_->Protocol(), grid_, *this).Run(); });
+    const int run = ++runs_;
+    const bool started = runner_.Start([this, report = std::make_shared<RunReport>(*this, run)] {
+        service::SelfTestSequence(link_->Transport(), link_->Protocol(), grid_, *report).Run();
+    });
+    if (started) shownRun_ = run;
     if (!started) {
         SetRunning(false);
         messages_.show({OperatorMessage::Icon::Warning, std::nullopt,
@@ -198,6 +234,7 @@ void CTestTools::StartRun() {
 // The run ends at its next stop check; the window does not wait for it (a new run does).
 void CTestTools::ForceStop() {
     runner_.RequestStop();
+    shownRun_ = 0;
     stop_->setEnabled(false);
     QTimer::singleShot(kForcedStopDelayMs, this, [this] {
         AppendLog(LogKind::ForcedStop, service::kForcedStop);
@@ -248,39 +285,13 @@ void CTestTools::OnRunFinished(service::RunEnd end) {
     }
 }
 
-// ---- the self-test thread's news, handed to the window thread ------------------------------
-
-void CTestTools::RunStarted(const std::string& header) {
+void CTestTools::Deliver(int run, std::function<void()> news) {
     QMetaObject::invokeMethod(
         this,
-        [this, header] {
-            log_->clear();
-            AppendLog(LogKind::Header, header);
+        [this, run, news = std::move(news)] {
+            if (run == shownRun_) news();
         },
         Qt::QueuedConnection);
-}
-
-void CTestTools::StepStarted(int step) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, step] {
-            AppendLog(LogKind::Title, service::kStepTexts[static_cast<std::size_t>(step - 1)].title);
-        },
-        Qt::QueuedConnection);
-}
-
-void CTestTools::StepFinished(const service::StepOutcome& outcome) {
-    QMetaObject::invokeMethod(
-        this, [this, outcome] { OnStepFinished(outcome); }, Qt::QueuedConnection);
-}
-
-void CTestTools::RunFinished(service::RunEnd end) {
-    QMetaObject::invokeMethod(
-        this, [this, end] { OnRunFinished(end); }, Qt::QueuedConnection);
-}
-
-void CTestTools::GridChanged() {
-    QMetaObject::invokeMethod(gridWidget_, qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
 }  // namespace zx

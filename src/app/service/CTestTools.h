@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "acquisition/service/SelfTestListener.h"
@@ -28,7 +29,7 @@ class CColorGridWidget;
 class QtOperatorMessages;
 class ServiceToolLink;
 
-class CTestTools final : public QDialog, private service::SelfTestListener {
+class CTestTools final : public QDialog {
     Q_OBJECT
 
   public:
@@ -61,13 +62,9 @@ class CTestTools final : public QDialog, private service::SelfTestListener {
     void OnStepFinished(const service::StepOutcome& outcome);
     void OnRunFinished(service::RunEnd end);
 
-    // SelfTestListener, on the self-test thread.
-    void RunStarted(const std::string& header) override;
-    void StepStarted(int step) override;
-    void StepFinished(const service::StepOutcome& outcome) override;
-    void RunFinished(service::RunEnd end) override;
-    void GridChanged() override;
-    bool UsesFixture() const override { return fixture_; }
+    class RunReport;
+    // Runs `news` on the window thread unless the run it is about is no longer the window's.
+    void Deliver(int run, std::function<void()> news);
 
     StartupOptions options_;
     std::unique_ptr<QtOperatorMessages> ownMessages_;
@@ -83,6 +80,8 @@ class CTestTools final : public QDialog, private service::SelfTestListener {
     bool initialised_ = false;
     bool running_ = false;
     bool openAfterRun_ = false;  // the controller arrived while a run had the link
+    int runs_ = 0;
+    int shownRun_ = 0;  // the run whose news the window shows; 0 after a forced stop
 
     // Declared in the order they depend on each other: the runner goes first and waits for its
     // thread, which uses the link and the grid.

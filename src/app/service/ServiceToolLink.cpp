@@ -1,19 +1,9 @@
 #include "app/service/ServiceToolLink.h"
 
-#include <QTimer>
-#include <chrono>
-
-#include "device/backend/UdevHotplugMonitor.h"
-#include "device/bridge/BridgeProtocol.h"
+#include "app/WindowHotplug.h"
 #include "device/controller/ControllerUsbIds.h"
-#include "sim/backend/HotplugTimeline.h"
-#include "sim/backend/SimHotplugSource.h"
 
 namespace zx {
-
-namespace {
-constexpr int kTimelineTickMs = 5;  // how often a simulated run's hotplug times are looked at
-}  // namespace
 
 ServiceToolLink::ServiceToolLink(const StartupOptions& options)
     : devices_(std::make_unique<StationDevices>(options)),
@@ -21,7 +11,7 @@ ServiceToolLink::ServiceToolLink(const StartupOptions& options)
       protocol_(transport_) {}
 
 ServiceToolLink::~ServiceToolLink() {
-    if (timelineTimer_ != nullptr) timelineTimer_->stop();
+    if (hotplug_) hotplug_->Stop();
     transport_.Close();
 }
 
@@ -35,29 +25,12 @@ int ServiceToolLink::Connect() {
 }
 
 bool ServiceToolLink::Watch(QObject* owner, std::function<void(service::ToolDeviceEvent)> handler) {
-    if (SimulatedDevices* simulated = devices_->Simulated()) {
-        auto source = std::make_unique<SimHotplugSource>();
-        timeline_ = std::make_unique<HotplugTimeline>(simulated->Controller(), simulated->Bridge(), *source,
-                                                      simulated->Scenario().hotplug);
-        hotplug_ = std::move(source);
-    } else {
-        hotplug_ = std::make_unique<UdevHotplugMonitor>(std::vector<UsbDeviceId>{
-            {kMaxTouchVendorId, kMaxTouchProductId}, {bridge::kVendorId, bridge::kProductId}});
-    }
-    const bool watching = hotplug_->Start([handler](DeviceChange change, const std::string& name) {
+    hotplug_ = std::make_unique<WindowHotplug>(*devices_);
+    const bool watching = hotplug_->Source().Start([handler](DeviceChange change, const std::string& name) {
         const service::ToolDeviceEvent event = service::ClassifyToolDeviceChange(change, name);
         if (event != service::ToolDeviceEvent::None) handler(event);
     });
-    if (timeline_ && !timeline_->Finished()) {
-        timelineTimer_ = new QTimer(owner);
-        const auto start = std::chrono::steady_clock::now();
-        QObject::connect(timelineTimer_, &QTimer::timeout, owner, [this, start] {
-            timeline_->RunNextDue(
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            if (timeline_->Finished()) timelineTimer_->stop();
-        });
-        timelineTimer_->start(kTimelineTickMs);
-    }
+    hotplug_->PlayTimeline(owner);
     return watching;
 }
 

@@ -14,12 +14,9 @@
 #include "device/controller/ObjectProtocol.h"
 #include "device/controller/UsbTransport.h"
 
-class QTimer;
-
 namespace zx {
 
-class HotplugSource;
-class HotplugTimeline;
+class WindowHotplug;
 
 class ServiceToolLink {
   public:
@@ -45,9 +42,7 @@ class ServiceToolLink {
     std::unique_ptr<StationDevices> devices_;
     UsbTransport transport_;
     ObjectProtocol protocol_;
-    std::unique_ptr<HotplugSource> hotplug_;
-    std::unique_ptr<HotplugTimeline> timeline_;
-    QTimer* timelineTimer_ = nullptr;  // a child of the owner
+    std::unique_ptr<WindowHotplug> hotplug_;
 };
 
 }  // namespace zx
