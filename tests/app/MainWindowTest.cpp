@@ -351,35 +351,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LayoutTest,
                              return std::to_string(row.param.width) + "x" + std::to_string(row.param.height);
                          });
 
-// Answers the save dialog (and its overwrite question) the way the operator would.
-class SaveDialogAnswer {
-public:
-    // An empty path cancels the dialog.
-    explicit SaveDialogAnswer(QString path) : path_(std::move(path)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-        timer_.start(20);
-    }
-
-private:
-    void Answer() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            if (path_.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            // Typed into the name field, as selectFile() leaves a focused field alone.
-            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path_);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        }
-    }
-
-    QString path_;
-    QTimer timer_;
-};
-
 TEST_F(ConnectedWindowTest, UpdateCheckAsksTheConfiguredServerAndAcquisitionGoesOn) {
     test::LocalHttpServer server;
     server.Answer("/software/zentrix2_version_info.ini", {200, "[VERSION]\r\nver=1.3.0.27\r\n", -1});
@@ -483,7 +454,7 @@ TEST_F(ConnectedWindowTest, CaptureReplacesTheChosenFileAfterYes) {
         earlier.write("an earlier file\r\n");
     }
     {
-        SaveDialogAnswer answer(path);
+        testing_support::FileDialogAnswer answer(path);
         ActionOf(*w.window, 32812)->trigger();  // "Frame1.csv already exists. …": Yes
         ActionOf(*w.window, 32812)->trigger();  // and again over the first capture
     }
@@ -499,14 +470,14 @@ TEST_F(ConnectedWindowTest, CaptureReplacesTheChosenFileAfterYes) {
 }
 
 TEST_F(ConnectedWindowTest, CancelledCaptureWritesNothingAndSaysNothing) {
-    SaveDialogAnswer cancel{QString()};
+    testing_support::FileDialogAnswer cancel{QString()};
     ActionOf(*w.window, 32812)->trigger();
     EXPECT_TRUE(w.messages.shown.empty());
 }
 
 TEST_F(ConnectedWindowTest, CaptureIntoAnUnwritablePlaceIsReportedAsAFailure) {
     const QString path = w.folder.filePath(QStringLiteral("missing/frame.csv"));
-    SaveDialogAnswer answer(path);
+    testing_support::FileDialogAnswer answer(path);
     ActionOf(*w.window, 32812)->trigger();
     ASSERT_EQ(w.messages.shown.size(), 1u);
     EXPECT_TRUE(w.messages.shown[0].text.startsWith(QString::fromUtf8("保存失败！")));
