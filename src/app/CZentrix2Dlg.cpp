@@ -16,6 +16,7 @@
 #include "app/CColorGridWidget.h"
 #include "app/CStatusBarEx.h"
 #include "app/CommandIds.h"
+#include "app/GridMessageRouter.h"
 #include "app/QtOperatorMessages.h"
 #include "app/StationDevices.h"
 #include "app/StationMenus.h"
@@ -104,6 +105,7 @@ void CZentrix2Dlg::BuildWindow() {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     grid_ = new CColorGridWidget(client_);
+    gridMessages_ = new GridMessageRouter(*grid_, this);
     statusBar_ = new CStatusBarEx({160, kStatisticsWidth, -1}, client_);
     client_->installEventFilter(this);
 
@@ -164,15 +166,15 @@ void CZentrix2Dlg::ConnectCommands() {
         about.exec();
     });
     // A double-clicked node in the sample test: its limits by hand, once the mouse handler is done.
+    connect(gridMessages_, &GridMessageRouter::sampleNodeChosen, this, [this](int, int y, int x) {
+        if (nodeLimits_) nodeLimits_->Open(y, x);
+    });
     connect(
-        grid_, &CColorGridWidget::nodeDoubleClicked, this,
-        [this](int y, int x) {
-            if (nodeLimits_) nodeLimits_->Open(y, x);
+        grid_, &CColorGridWidget::gridMenu, this,
+        [this](const QPoint& at) {
+            if (station_) menus_->GridContext()->popup(at);  // WM_GRID_MENU
         },
         Qt::QueuedConnection);
-    connect(grid_, &CColorGridWidget::contextMenuRequested, this, [this](const QPoint& at) {
-        if (station_) menus_->GridContext()->popup(at);  // WM_GRID_MENU
-    });
 
     const auto queued = Qt::QueuedConnection;
     connect(&notices_, &StationNotices::configurationRefused, this, &CZentrix2Dlg::OnConfigurationRefused,
@@ -288,6 +290,7 @@ void CZentrix2Dlg::WireStation() {
         });
     station_->Step().SetRepaint([this] { notices_.RepaintGrid(); });
     station_->Grid().SetListener(&notices_);
+    grid_->SetAcquisitionRunning([this] { return station_->Acquisition().Running(); });
     grid_->SetGrid(&station_->Grid());
 }
 

@@ -22,6 +22,7 @@ class AdjacentCommands;
 class CColorGridWidget;
 class CRegEditClass;
 class CStatusBarEx;
+class GridMessageRouter;
 class DevicePresence;
 class NodeLimitsCommand;
 class ParameterFileCommand;
@@ -58,6 +59,8 @@ class CZentrix2Dlg final : public QDialog {
     Station* GetStation() const { return station_.get(); }
     StationDevices* Devices() const { return devices_.get(); }
     CColorGridWidget* GridWidget() const { return grid_; }
+    // Where the grid's messages go: each flow connects its handler there.
+    GridMessageRouter& GridMessages() const { return *gridMessages_; }
     CStatusBarEx* StatusBar() const { return statusBar_; }
     QWidget* ClientArea() const { return client_; }
     StationMenus& Menus() const { return *menus_; }
@@ -117,6 +120,7 @@ class CZentrix2Dlg final : public QDialog {
     std::unique_ptr<StationMenus> menus_;  // its menus and actions are children of the window
     QWidget* client_ = nullptr;
     CColorGridWidget* grid_ = nullptr;
+    GridMessageRouter* gridMessages_ = nullptr;  // a child of the window
     CStatusBarEx* statusBar_ = nullptr;
 
     bool initialised_ = false;

@@ -3,14 +3,11 @@
 
 #include <optional>
 
+#include "grid/MouseState.h"
+
 namespace zx {
 
-struct GridNodeIndex {
-    int y = -1;
-    int x = -1;
-    bool Valid() const { return y >= 0 && x >= 0; }
-    friend bool operator==(const GridNodeIndex&, const GridNodeIndex&) = default;
-};
+using GridNodeIndex = grid::NodeIndex;
 
 struct GridSelection {
     GridNodeIndex start;
@@ -18,10 +15,17 @@ struct GridSelection {
 };
 
 struct GridPaintState {
-    GridNodeIndex hovered;           // (−1, −1): none
+    GridNodeIndex hovered;  // (−1, −1): none
     bool leftButtonDown = false;
     bool operationInProgress = false;  // a group being drawn or a mark region being chosen
     std::optional<GridSelection> selection;
+
+    static GridPaintState Of(const grid::MouseState& mouse) {
+        GridPaintState state{mouse.hovered, mouse.LeftButtonDown(), mouse.OperationInProgress(),
+                             std::nullopt};
+        if (mouse.selectionShown) state.selection = GridSelection{mouse.selectionStart, mouse.selectionEnd};
+        return state;
+    }
 };
 
 }  // namespace zx

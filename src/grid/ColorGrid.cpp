@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "grid/AreaStatistics.h"
+#include "grid/GridInteraction.h"
 #include "grid/GridLayout.h"
 #include "grid/NodeTests.h"
 #include "grid/RecordTexts.h"
@@ -555,6 +556,73 @@ std::optional<GridGroup> CColorGrid::GetGroup(int index) const {
     Guard g(*this);
     if (!d_.HasGroup(index)) return std::nullopt;
     return d_.groups[static_cast<std::size_t>(index)];
+}
+
+// ---- mouse -----------------------------------------------------------------------------------
+
+void CColorGrid::OnLeftDown(std::uint32_t flags, int px, int py) {
+    Guard g(*this);
+    GridInteraction(d_).LeftDown(flags, px, py);
+}
+
+void CColorGrid::OnMouseMove(std::uint32_t flags, int px, int py) {
+    Guard g(*this);
+    GridInteraction(d_).Move(flags, px, py);
+}
+
+GridMessage CColorGrid::OnLeftUp(std::uint32_t flags, int px, int py) {
+    Guard g(*this);
+    return GridInteraction(d_).LeftUp(flags, px, py);
+}
+
+GridMessage CColorGrid::OnLeftDoubleClick(std::uint32_t flags, int px, int py) {
+    Guard g(*this);
+    return GridInteraction(d_).LeftDoubleClick(flags, px, py);
+}
+
+void CColorGrid::OnRightDown() {
+    Guard g(*this);
+    GridInteraction(d_).RightDown();
+}
+
+GridMessage CColorGrid::OnRightUp(std::uint32_t flags, int px, int py) {
+    Guard g(*this);
+    return GridInteraction(d_).RightUp(flags, px, py);
+}
+
+void CColorGrid::BeginNewGroup(bool flag) {
+    Guard g(*this);
+    GridInteraction(d_).BeginNewGroup(flag);
+}
+
+void CColorGrid::BeginGroupEdit(int index) {
+    Guard g(*this);
+    GridInteraction(d_).BeginGroupEdit(index);
+}
+
+void CColorGrid::BeginMarkRegion() {
+    Guard g(*this);
+    GridInteraction(d_).BeginMarkRegion();
+}
+
+void CColorGrid::EndMarkRegion() {
+    Guard g(*this);
+    d_.mouse.markMode = false;
+    d_.mouse.selecting = false;
+    d_.mouse.selectionShown = false;
+}
+
+bool CColorGrid::GetSelection(NodeIndex& start, NodeIndex& end) const {
+    Guard g(*this);
+    if (d_.Empty() || !d_.mouse.selectionShown) return false;
+    start = d_.mouse.selectionStart;
+    end = d_.mouse.selectionEnd;
+    return true;
+}
+
+MouseState CColorGrid::GetMouseState() const {
+    Guard g(*this);
+    return d_.mouse;
 }
 
 // ---- statistics -----------------------------------------------------------------------------

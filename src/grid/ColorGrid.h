@@ -148,6 +148,29 @@ public:
     int GroupCount() const;
     std::optional<GridGroup> GetGroup(int index) const;
 
+    // ---- mouse ---------------------------------------------------------------------------
+    // The mouse handlers of the grid window; flags are MK_ bits, the point in client pixels.
+    // Each returns the message for the parent window (message 0: none); see GridInteraction.
+    void OnLeftDown(std::uint32_t flags, int px, int py);
+    void OnMouseMove(std::uint32_t flags, int px, int py);
+    GridMessage OnLeftUp(std::uint32_t flags, int px, int py);
+    GridMessage OnLeftDoubleClick(std::uint32_t flags, int px, int py);
+    void OnRightDown();
+    GridMessage OnRightUp(std::uint32_t flags, int px, int py);
+    // The next left drag draws a new last group (a group "GroupName" is appended, the selection
+    // hidden); false cancels the pending drag. Never more than two groups.
+    void BeginNewGroup(bool flag);
+    // The next left drag redraws group `index`: it is disabled and its nodes leave it until the
+    // drag ends. An index that names no group only clears the edit index.
+    void BeginGroupEdit(int index);
+    // The next drag selects a region for adjacent limits.
+    void BeginMarkRegion();
+    // The mark region is done with: the selection is hidden and mark-region mode ends.
+    void EndMarkRegion();
+    // False (outputs untouched) while the grid is empty or no selection is shown.
+    bool GetSelection(NodeIndex& start, NodeIndex& end) const;
+    MouseState GetMouseState() const;
+
     // ---- statistics --------------------------------------------------------------------
     void GetAreaStats(std::int32_t& max, std::int32_t& min, std::int32_t& avg, int group) const;
     void GetAreaStatsEx(std::int32_t& max, std::int32_t& min, std::int32_t& avg, std::int32_t& spread,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "grid/GridTypes.h"
+#include "grid/MouseState.h"
 
 namespace zx::grid {
 
@@ -65,6 +66,7 @@ struct GridData {
     std::int32_t nColorGridCounter_Fail = 0;
 
     GridRect client;  // client rectangle of the last layout
+    MouseState mouse;
 
     // ---- geometry --------------------------------------------------------------------
     int YCount() const { return static_cast<int>(nodes.shape()[0]); }
