@@ -665,9 +665,10 @@ void CColorGrid::EvaluateFrame(const IntMatrix& frame) {
     if (Rows(frame) == 0) return;
     EvaluateNodes(d_, frame);
 
-    // Screen check.
+    // Screen check. Difference mode only shows how far each node moved: nothing is checked,
+    // so a panel cannot fail by the whole screen's figures either.
     const ScreenLimits& limits = d_.screenLimits;
-    if (limits.ScreenThresholdEnable == 0) {
+    if (limits.ScreenThresholdEnable == 0 || (d_.testMode & TM_DIFFERENCE)) {
         for (TextLine& line : d_.statisticLines) HideStatisticLine(line);
         d_.statisticText.clear();
         Queue(WM_GRID_LIMIT_SHOW, 0);

@@ -167,6 +167,23 @@ TEST_F(ScreenCheckInGrid, DisabledHidesEverythingAndCannotFail) {
     for (const TextLine& line : grid.GetStatisticLines()) EXPECT_EQ(line, (TextLine{false, "", COLOUR_RED}));
 }
 
+TEST_F(ScreenCheckInGrid, DifferenceModeChecksNothingAndPasses) {
+    ScreenLimits l = AllOn();
+    l.RawdataMax = 0;  // every frame would fail it
+    grid.SetScreenLimits(l);
+    grid.SetTestMode(TM_THRESHOLD | TM_DIFFERENCE);
+    grid.ChangeCheckMask(0, CHK_ALL);  // as the acquisition step sets difference mode
+    grid.ChangeResultFlags(0, RF_ACTIVE);
+    grid.EvaluateFrame(Frame(2, 2, 500));
+    EXPECT_EQ(grid.GetResultFlags(), 0u);
+    EXPECT_EQ(grid.GetStatisticText(), "");
+    EXPECT_EQ(grid.UpdateVerdict(), "PASS");
+    EXPECT_EQ(listener.limitShow, (std::vector<int>{0}));
+
+    grid.MarkShorts(1, 0, 1);  // a marked short still fails the panel
+    EXPECT_EQ(grid.UpdateVerdict(), "FAIL");
+}
+
 TEST_F(ScreenCheckInGrid, NoticesFollowTheViewModeBits) {
     ScreenLimits l = AllOn();
     l.ViewMode = 0b010;
