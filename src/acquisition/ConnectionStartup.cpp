@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "acquisition/MarksOnGrid.h"
 #include "acquisition/ScreenLimitsOnGrid.h"
 #include "device/controller/FrameStream.h"
 #include "device/controller/ObjectProtocol.h"
@@ -21,12 +22,13 @@ Q_LOGGING_CATEGORY(lcController, "zentrix2.controller", QtWarningMsg)
 }  // namespace
 
 ConnectionStartup::ConnectionStartup(ObjectProtocol& protocol, grid::CColorGrid& grid, AreaRecords& areas,
-                                     const CRegEditClass& store, StartupView& view,
+                                     const CRegEditClass& store, const MarkSettings& marks, StartupView& view,
                                      std::function<void()> startAcquisition)
     : protocol_(protocol),
       grid_(grid),
       areas_(areas),
       store_(store),
+      marks_(marks),
       view_(view),
       startAcquisition_(std::move(startAcquisition)) {}
 
@@ -189,6 +191,7 @@ bool ConnectionStartup::InitialiseConnection() {
     const StationSettings settings = LoadStationSettings(store_);
     const PlacementSettings placement = LoadPlacementSettings(store_);
     grid_.SetScreenLimits(ToGridScreenLimits(settings.screenLimits));
+    ApplyMarks(marks_, grid_);
     view_.SettingsLoaded(settings, placement);
     view_.RepaintGrid();
     return true;

@@ -16,6 +16,7 @@
 #include "acquisition/StationEvents.h"
 #include "grid/ColorGrid.h"
 #include "params/CRegEditClass.h"
+#include "params/MarkSetting.h"
 
 namespace zx {
 
@@ -29,7 +30,8 @@ public:
     static constexpr int kReadAttempts = 3;
 
     ConnectionStartup(ObjectProtocol& protocol, grid::CColorGrid& grid, AreaRecords& areas,
-                      const CRegEditClass& store, StartupView& view, std::function<void()> startAcquisition);
+                      const CRegEditClass& store, const MarkSettings& marks, StartupView& view,
+                      std::function<void()> startAcquisition);
     ~ConnectionStartup();
     ConnectionStartup(const ConnectionStartup&) = delete;
     ConnectionStartup& operator=(const ConnectionStartup&) = delete;
@@ -65,6 +67,7 @@ private:
     grid::CColorGrid& grid_;
     AreaRecords& areas_;
     const CRegEditClass& store_;
+    const MarkSettings& marks_;  // applied after the settings are loaded
     StartupView& view_;
     std::function<void()> startAcquisition_;
     StationEvents* events_ = nullptr;

@@ -27,6 +27,8 @@ std::string FrameStep::StatisticsText() const {
 }
 
 // Rows are Y lines, columns X lines; the stream holds X line c, Y line r at c × 52 + r.
+// Difference mode from the very first frame (--difference) has no frame taken without it: that
+// first frame is the reference, rather than differences from nothing.
 void FrameStep::BuildMatrix(const std::uint8_t* stream, grid::IntMatrix& matrix, bool difference) {
     const int rows = grid::Rows(matrix);
     const int columns = grid::Cols(matrix);
@@ -36,14 +38,15 @@ void FrameStep::BuildMatrix(const std::uint8_t* stream, grid::IntMatrix& matrix,
             const bool inStream = r < kStreamYLines && element < kStreamValues;
             const std::int32_t v = inStream ? stream[2 * element] | (stream[2 * element + 1] << 8) : 0;
             const bool inReference = r < DifferenceReference::kStride && c < DifferenceReference::kStride;
+            if (inReference && (!difference || !referenceTaken_)) reference_.Set(r, c, v);
             if (!difference) {
                 matrix[r][c] = v;
-                if (inReference) reference_.Set(r, c, v);
             } else {
                 matrix[r][c] = inReference ? std::abs(reference_.At(r, c) - v) : v;
             }
         }
     }
+    referenceTaken_ = true;
 }
 
 void FrameStep::MarkShorts(int selfTestResult) {

@@ -77,6 +77,7 @@ public:
     std::mutex frameLock_;
     std::atomic<bool> differenceMode_{false};
     DifferenceReference reference_;  // under frameLock_
+    bool referenceTaken_ = false;    // a frame has been read into it (under frameLock_)
 
     mutable std::mutex textMutex_;
     std::string statisticsText_;

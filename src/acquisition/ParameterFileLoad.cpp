@@ -4,6 +4,7 @@
 
 #include "acquisition/AreaApplication.h"
 #include "acquisition/MarksOnGrid.h"
+#include "params/PanelTypeStore.h"
 #include "params/StationSettingsKeys.h"
 
 namespace zx {
@@ -76,6 +77,9 @@ ParameterFileOutcome ParameterFileLoad::Apply(const std::filesystem::path& file,
     station_.Step().SetDifferenceMode((set.testMode & grid::TM_DIFFERENCE) != 0);
     if (const std::string failed = WriteScreenLimits(set.screenLimits); !failed.empty())
         failures += "屏幕限值无法存入设置：" + failed + "\n";
+    // The marks and the display style stay with the station after a restart too.
+    if (PanelTypeStore(station_.Store()).Save(parameters.configuration, parameters.marks) != 0)
+        failures += "标记和显示风格无法存入设置\n";
     grid.LoadAdjacentPercent(set.adjacentPercent);
     parameters.sampleLimits = set.sampleLimits;
 

@@ -1,6 +1,7 @@
 #include "acquisition/Station.h"
 
 #include "device/controller/ControllerUsbIds.h"
+#include "params/PanelTypeStore.h"
 
 namespace zx {
 
@@ -12,9 +13,12 @@ Station::Station(UsbBackend& usb, std::shared_ptr<HidBackend> hid, CRegEditClass
       bridge_(std::move(hid)),
       step_(protocol_, grid_, areas_),
       acquisition_([this] { return step_.Run(); }),
-      startup_(protocol_, grid_, areas_, store_, view, [this] {
+      startup_(protocol_, grid_, areas_, store_, parameters_.marks, view, [this] {
           if (!deferStart_.exchange(false)) acquisition_.Start();
-      }) {}
+      }) {
+    PanelTypeStore(store_).Load(parameters_.configuration, parameters_.marks);
+    grid_.SetDisplayStyle(parameters_.configuration.UICOLORMODE());
+}
 
 Station::~Station() { Shutdown(); }
 
@@ -31,9 +35,20 @@ int Station::OpenBridge() {
     return result;
 }
 
-int Station::SuspendAcquisition() {
+Station::Suspension Station::SuspendAcquisition() {
     startup_.Join();
-    return acquisition_.Stop();
+    const bool running = acquisition_.HasThread();
+    return {running, acquisition_.Stop()};
+}
+
+void Station::SetDifferenceMode(bool on) {
+    {
+        const auto guard = grid_.Lock();
+        grid_.SetDisplayStyle(on ? grid::STYLE_TEXT : grid::STYLE_COLOUR);
+        const std::uint32_t mode = grid_.GetTestMode();
+        grid_.SetTestMode(on ? mode | grid::TM_DIFFERENCE : mode & ~grid::TM_DIFFERENCE);
+    }
+    step_.SetDifferenceMode(on);
 }
 
 std::string Station::RestartAcquisition() {

@@ -41,9 +41,13 @@ public:
     void StartAcquisition() { acquisition_.Start(); }
     int StopAcquisition() { return acquisition_.Stop(); }
     // Before a settings change talks to the controller: the start-up chain has ended (it would
-    // start acquisition) and acquisition is stopped. The stop's code: 0, or −100 when the frame
-    // in flight did not reach its boundary in time.
-    int SuspendAcquisition();
+    // start acquisition) and acquisition is stopped. Whether acquisition was running, and the
+    // stop's code: 0, or −100 when the frame in flight did not reach its boundary in time.
+    struct Suspension {
+        bool wasRunning;
+        int stopCode;
+    };
+    Suspension SuspendAcquisition();
     // The next start-up chain ends without starting acquisition, because something must come
     // first (the parameter file of --params); whoever does it restarts acquisition.
     void DeferAcquisitionStart() { deferStart_ = true; }
@@ -51,6 +55,11 @@ public:
     // message to show when that fails, empty on success. (The wait can only time out here, so
     // the "未知错误！" of other wait failures cannot occur.)
     std::string RestartAcquisition();
+
+    // Difference mode: each node shows how far it moved from the last frame taken before the
+    // mode was switched on, in text style, and nothing is judged. Switching it off returns the
+    // grid to colour style. Takes effect with the next frame.
+    void SetDifferenceMode(bool on);
 
     // Stops everything and waits for every thread before the station's data goes away.
     void Shutdown();
@@ -64,7 +73,8 @@ public:
     AcquisitionLoop& Acquisition() { return acquisition_; }
     ConnectionStartup& Startup() { return startup_; }
     const CRegEditClass& Store() const { return store_; }
-    // The panel type's configuration byte, marks and sample-limit set (window thread).
+    // The panel type's configuration byte, marks and sample-limit set (window thread). The
+    // configuration byte and the marks come from the settings store when the station is made.
     StationParameters& Parameters() { return parameters_; }
 
 private:
@@ -76,8 +86,8 @@ private:
     AreaRecords areas_;
     FrameStep step_;
     AcquisitionLoop acquisition_;
+    StationParameters parameters_;  // before the start-up, which applies its marks
     ConnectionStartup startup_;
-    StationParameters parameters_;
     std::atomic<bool> deferStart_{false};
 };
 

@@ -18,6 +18,7 @@
 #include "app/CommandIds.h"
 #include "app/GridMessageRouter.h"
 #include "app/QtOperatorMessages.h"
+#include "app/SettingsPause.h"
 #include "app/StationDevices.h"
 #include "app/StationMenus.h"
 #include "app/StationOutputs.h"
@@ -26,7 +27,9 @@
 #include "app/WindowScannerInput.h"
 #include "app/adjacent/AdjacentCommands.h"
 #include "app/adjacent/CAdjacentDlg.h"
+#include "app/areas/AreaCommands.h"
 #include "app/commands/ParameterFileCommand.h"
+#include "app/marks/NodeMarks.h"
 #include "app/nodelimits/NodeLimitsCommand.h"
 #include "app/placement/PlaceTriggerCommand.h"
 #include "app/samples/SampleLimitsCommand.h"
@@ -34,6 +37,7 @@
 #include "app/screenlimits/ScreenLimitsEdit.h"
 #include "app/tuning/GainTuning.h"
 #include "app/tuning/SensorTuning.h"
+#include "params/PanelTypeStore.h"
 #include "records/FrameCapture.h"
 #include "tools/AboutTexts.h"
 #include "tools/CAboutDlg.h"
@@ -144,8 +148,17 @@ void CZentrix2Dlg::ConnectCommands() {
         if (station_) station_->Bridge().toggleInvertedOutput();
     });
     on(kNumberFromOne, [this] { ToggleNumberingBase(); });
-    for (int style = 0; style < 4; ++style)
-        on(kStyleColour + style, [this, style] { SetDisplayStyle(style); });
+    for (int style = 0; style < 4; ++style) on(kStyleColour + style, [this, style] { SetDisplayStyle(style); });
+    on(kTouchArea, [this] {
+        if (areaCommands_) areaCommands_->EditTouchArea();
+    });
+    on(kKeyArea, [this] {
+        if (areaCommands_) areaCommands_->EditKeyArea();
+    });
+    on(kMarkRegion, [this] { gridMessages_->BeginMarkRegion(); });
+    on(kRestoreDefaults, [this] {
+        if (areaCommands_) areaCommands_->RestoreDefaults();
+    });
     on(kDifferenceMode, [this] { ToggleDifferenceMode(); });
     on(kCaptureFrame, [this] { CaptureFrame(); });
     on(kAdjacentArea, [this] { AdjacentAreaCommand(); });
@@ -237,6 +250,7 @@ void CZentrix2Dlg::InitialiseStation() {
     station_ =
         std::make_unique<Station>(devices_->Usb(), devices_->Hid(), std::move(store), notices_, &notices_);
     WireStation();
+    if (options_.difference) ToggleDifferenceMode();
     station_->OpenBridge();  // a missing bridge only silences the buzzer
     // Device changes come from the simulator's virtual devices or from udev; the presence
     // handling opens the controller and sets the title and the disconnected state.
@@ -254,6 +268,24 @@ void CZentrix2Dlg::WireStation() {
     placeTrigger_ = std::make_unique<PlaceTriggerCommand>(
         *this, *station_, notices_, messages_,
         [this](const PlacementSettings& placement) { outputs_->ApplyPlacement(placement); });
+    areaCommands_ = std::make_unique<AreaCommands>(
+        *station_, messages_,
+        [this](const GroupSetting::Values& values) -> std::optional<GroupSetting::Values> {
+            GroupSetting dialog(values, messages_, this);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return dialog.Accepted();
+        },
+        [this] { grid_->update(); });
+    nodeMarks_ = std::make_unique<NodeMarks>(*station_, messages_);
+    connect(gridMessages_, &GridMessageRouter::areaSelectionEnded, this,
+            [this](int wParam, int lParam) { areaCommands_->OnSelectionEnded(wParam, lParam); });
+    connect(gridMessages_, &GridMessageRouter::thresholdNodeChosen, this,
+            [this](int group, int, int) { areaCommands_->OnThresholdNode(group); });
+    connect(gridMessages_, &GridMessageRouter::nodeMarked, this,
+            [this](int group, std::uint32_t oldStatus, int y, int x) {
+                nodeMarks_->OnMark(group, oldStatus, y, x);
+                grid_->update();
+            });
     startupParametersDue_ = !options_.parametersFile.isEmpty();
     // No panel is judged with the set-up the file is about to replace.
     if (startupParametersDue_) station_->DeferAcquisitionStart();
@@ -288,6 +320,16 @@ void CZentrix2Dlg::WireStation() {
             if (dialog.exec() != QDialog::Accepted) return std::nullopt;
             return dialog.Percent();
         });
+    connect(gridMessages_, &GridMessageRouter::adjacentRegionChosen, this,
+            [this](int y1, int x1, int y2, int x2) {
+                adjacent_->Rectangle(y1, x1, y2, x2);
+                grid_->update();
+            });
+    connect(gridMessages_, &GridMessageRouter::adjacentNodeChosen, this,
+            [this](int, int y, int x) {
+                adjacent_->Node(y, x);
+                grid_->update();
+            });
     station_->Step().SetRepaint([this] { notices_.RepaintGrid(); });
     station_->Grid().SetListener(&notices_);
     grid_->SetAcquisitionRunning([this] { return station_->Acquisition().Running(); });
@@ -448,15 +490,22 @@ void CZentrix2Dlg::UpdateContextMenu() {
     if (!station_) return;
     menus_->Action(command::kStyleColour + station_->Grid().GetDisplayStyle())->setChecked(true);
     menus_->Action(command::kDifferenceMode)->setChecked(station_->Step().DifferenceMode());
+    // Only in adjacent mode, and only once the adjacent region flow is there to take the region.
+    menus_->Action(command::kMarkRegion)->setEnabled(gridMessages_->MarkRegionAvailable());
 }
 
 // The style is the panel type's too (UICOLORMODE of its configuration byte): a parameter file
 // saved afterwards keeps it.
 void CZentrix2Dlg::SetDisplayStyle(int style) {
     if (!station_) return;
+    SettingsPause pause(*station_, messages_);
+    pause.Begin();
     station_->Grid().SetDisplayStyle(style);
-    station_->Parameters().configuration.SetUICOLORMODE(style);
+    StationParameters& parameters = station_->Parameters();
+    parameters.configuration.SetUICOLORMODE(style);
+    PanelTypeStore(station_->Store()).Save(parameters.configuration, parameters.marks);
     grid_->update();
+    pause.End();
 }
 
 void CZentrix2Dlg::ToggleNumberingBase() {
@@ -470,15 +519,7 @@ void CZentrix2Dlg::ToggleNumberingBase() {
 // as text on white → red cells, and judges nothing.
 void CZentrix2Dlg::ToggleDifferenceMode() {
     if (!station_) return;
-    const bool on = !station_->Step().DifferenceMode();
-    grid::CColorGrid& grid = station_->Grid();
-    {
-        const auto guard = grid.Lock();
-        grid.SetDisplayStyle(on ? grid::STYLE_TEXT : grid::STYLE_COLOUR);
-        const std::uint32_t mode = grid.GetTestMode();
-        grid.SetTestMode(on ? mode | grid::TM_DIFFERENCE : mode & ~grid::TM_DIFFERENCE);
-    }
-    station_->Step().SetDifferenceMode(on);
+    station_->SetDifferenceMode(!station_->Step().DifferenceMode());
     grid_->update();
 }
 

@@ -21,7 +21,9 @@ namespace zx {
 class AdjacentCommands;
 class CColorGridWidget;
 class CRegEditClass;
+class AreaCommands;
 class CStatusBarEx;
+class NodeMarks;
 class GridMessageRouter;
 class DevicePresence;
 class NodeLimitsCommand;
@@ -61,6 +63,8 @@ class CZentrix2Dlg final : public QDialog {
     CColorGridWidget* GridWidget() const { return grid_; }
     // Where the grid's messages go: each flow connects its handler there.
     GridMessageRouter& GridMessages() const { return *gridMessages_; }
+    // The area commands and dialogs; null before the station exists.
+    AreaCommands* Areas() const { return areaCommands_.get(); }
     CStatusBarEx* StatusBar() const { return statusBar_; }
     QWidget* ClientArea() const { return client_; }
     StationMenus& Menus() const { return *menus_; }
@@ -140,6 +144,8 @@ class CZentrix2Dlg final : public QDialog {
     std::unique_ptr<SampleLimitsCommand> sampleLimits_;
     std::unique_ptr<NodeLimitsCommand> nodeLimits_;
     std::unique_ptr<PlaceTriggerCommand> placeTrigger_;
+    std::unique_ptr<AreaCommands> areaCommands_;
+    std::unique_ptr<NodeMarks> nodeMarks_;
     std::unique_ptr<WindowPresenceView> presenceView_;
     std::unique_ptr<DevicePresence> presence_;
     std::unique_ptr<AdjacentCommands> adjacent_;

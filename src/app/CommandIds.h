@@ -4,6 +4,10 @@
 namespace zx::command {
 
 inline constexpr int kAboutWindow = 16;         // "关于 Zentrix2(&A)...", the window menu's About entry
+inline constexpr int kTouchArea = 32780;       // "触摸屏区域设置(&T)"
+inline constexpr int kKeyArea = 32781;         // "按键区域设置(&K)"
+inline constexpr int kMarkRegion = 32782;      // "定义标记区域(&M)"
+inline constexpr int kRestoreDefaults = 32783;  // "恢复默认(&D)"
 inline constexpr int kStyleColour = 32790;      // "彩色"; 32791 "单色", 32792 "文本", 32793 "背景"
 inline constexpr int kAbout = 32794;           // "关于（&A）"
 inline constexpr int kSampleLimits = 32797;    // "样本上下限比对设定(&A）"

@@ -68,6 +68,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             const auto value = optionValue(arguments, i, QStringLiteral("--seconds"));
             result.options.seconds = value ? value->toDouble(&ok) : 0;
             if (!ok || !(result.options.seconds > 0)) fail(QStringLiteral("option --seconds needs a positive number"));
+        } else if (argument == QStringLiteral("--difference")) {
+            result.options.difference = true;
         } else if (argument == QStringLiteral("--check-update")) {
             result.options.checkUpdate = true;
         } else if (isValueOption(argument, QStringLiteral("--update-server"))) {
@@ -100,8 +102,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 QString usageText() {
     return QStringLiteral(
         "Usage: zentrix2 [test|recover] [--simulate[=SCENARIO]] [--headless [--frames N] [--seconds S]]\n"
-        "                [--sim-dir=DIR] [--params=FILE] [--check-update [--update-server=HOST[:PORT]]]\n"
-        "                [--version] [--help]\n"
+        "                [--sim-dir=DIR] [--params=FILE] [--difference]\n"
+        "                [--check-update [--update-server=HOST[:PORT]]] [--version] [--help]\n"
         "       zentrix2 recover --headless --generation=old|new [--simulate[=SCENARIO]]\n"
         "\n"
         "Zentrix2 touch-panel test station.\n"
@@ -118,6 +120,8 @@ QString usageText() {
         "                         default $XDG_DATA_HOME/Zentrix2/simulation\n"
         "  --params=FILE          load the parameter file FILE after the controller's first\n"
         "                         connection, as the menu command \"打开文件\" does\n"
+        "  --difference           difference mode from the start: each node shows how far it moved\n"
+        "                         from the first frame, and nothing is judged\n"
         "  --headless             no window: test panels and write one JSON event per line to\n"
         "                         standard output until SIGINT/SIGTERM\n"
         "  --frames N             headless: stop after N frames\n"

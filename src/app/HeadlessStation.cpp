@@ -173,6 +173,7 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     // The acquisition itself ends after the last frame: a stop from this loop would come a pass late.
     if (options.frames > 0) station.Step().SetFrameLimit(static_cast<std::uint64_t>(options.frames));
     station.Startup().SetEvents(&events);
+    if (options.difference) station.SetDifferenceMode(true);
     StationOutputs outputs(station, devices->RecordFolder(), &events);
     view.SetOutputs(&outputs);
     // The scanner's COM port is served by this thread's loop, like the window's thread serves it.

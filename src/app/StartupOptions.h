@@ -15,6 +15,8 @@ struct StartupOptions {
     bool headless = false;
     // --params=FILE: the parameter file loaded after the controller's first connection.
     QString parametersFile;
+    // --difference: difference mode from the start (window and headless).
+    bool difference = false;
     // --frames N / --seconds S: a headless run ends after that many frames or seconds (0: never).
     qint64 frames = 0;
     double seconds = 0;

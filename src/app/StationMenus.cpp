@@ -56,6 +56,10 @@ StationMenus::StationMenus(QWidget* owner)
     bar_->addMenu(help_);
 
     context_->setObjectName(QStringLiteral("130"));
+    Add(context_, command::kTouchArea, "触摸屏区域设置(&T)", false);
+    Add(context_, command::kKeyArea, "按键区域设置(&K)", false);
+    Add(context_, command::kMarkRegion, "定义标记区域(&M)", false);
+    Add(context_, command::kRestoreDefaults, "恢复默认(&D)", false);
     QMenu* styles = context_->addMenu(QString::fromUtf8("显示风格"));
     auto* group = new QActionGroup(styles);
     for (int i = 0; i < 4; ++i)

@@ -109,6 +109,29 @@ TEST(Headless, LowNodeGivesFailAndShortedLineIsReported) {
     EXPECT_TRUE(marked);
 }
 
+// --difference: the first frame is the reference and nothing is checked; a marked short still
+// fails the panel.
+TEST(Headless, DifferenceModeFromTheStartPassesAllButShortedLines) {
+    QTemporaryDir folder;
+    const Outcome low = RunHeadless({"--headless", "--simulate=" + Scenario("low-node.json"),
+                                     "--sim-dir=" + folder.path(), "--difference", "--frames", "10"});
+    ASSERT_EQ(low.exitCode, 0);
+    int verdicts = 0;
+    for (const auto& e : low.events) {
+        if (e["event"] != "verdict") continue;
+        ++verdicts;
+        EXPECT_EQ(e["word"], "PASS");
+    }
+    EXPECT_GT(verdicts, 0);
+
+    const Outcome shorted = RunHeadless({"--headless", "--simulate=" + Scenario("shorted-x-line.json"),
+                                         "--sim-dir=" + folder.path(), "--difference", "--frames", "5"});
+    ASSERT_EQ(shorted.exitCode, 0);
+    bool failed = false;
+    for (const auto& e : shorted.events) failed |= e["event"] == "verdict" && e["word"] == "FAIL";
+    EXPECT_TRUE(failed);
+}
+
 TEST(Headless, RefusedConfigurationEndsWithTheMessageAndExitZero) {
     QTemporaryDir folder;
     const Outcome run = RunHeadless({"--headless", "--simulate=" + Scenario("corrupt-configuration.json"),

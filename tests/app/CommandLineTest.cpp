@@ -140,5 +140,14 @@ TEST(CommandLineGeneration, TakesOldOrNewOnly) {
     }
 }
 
+TEST(CommandLineDifference, SwitchesDifferenceModeOnWithoutTakingTheRunMode) {
+    EXPECT_FALSE(parseCommandLine({"zentrix2", "--headless"}).options.difference);
+    const CommandLine line = parseCommandLine({"zentrix2", "--difference", "test"});
+    EXPECT_TRUE(line.options.difference);
+    EXPECT_EQ(line.runMode, RunMode::SelfTest);
+    EXPECT_TRUE(line.optionError.isEmpty());
+    EXPECT_TRUE(usageText().contains("--difference"));
+}
+
 }  // namespace
 }  // namespace zx

@@ -18,6 +18,9 @@ const char* const kUpperLabel = "阈值上限";
 const char* const kGainLabel = "增益";
 const char* const kThresholdsReversed = "阈值下限不能大于阈值上限";
 const char* const kGainOutOfRange = "增益不能大于255或者为负数";
+// The controller keeps each threshold in 16 bits: a larger or negative one would arrive cut.
+const char* const kThresholdOutOfRange = "阈值必须在0到65535之间";
+constexpr std::int32_t kThresholdMax = 65535;
 constexpr int kTextLimit = 255;
 constexpr std::int32_t kGainMax = 255;
 
@@ -102,6 +105,8 @@ void GroupSetting::accept() {
         refusal = kThresholdsReversed;
     else if (values_.gain < 0 || values_.gain > kGainMax)
         refusal = kGainOutOfRange;
+    else if (values_.lower < 0 || values_.upper > kThresholdMax)
+        refusal = kThresholdOutOfRange;
     if (refusal != nullptr) {
         messages_.show({OperatorMessage::Icon::Warning, std::nullopt, QString::fromUtf8(refusal), false});
         return;

@@ -10,7 +10,7 @@ namespace zx {
 
 class AcquisitionPause {
   public:
-    explicit AcquisitionPause(Station& station) : station_(station), stopped_(station.SuspendAcquisition()) {}
+    explicit AcquisitionPause(Station& station) : station_(station), stopped_(station.SuspendAcquisition().stopCode) {}
     ~AcquisitionPause() {
         if (restart_) station_.StartAcquisition();
     }
