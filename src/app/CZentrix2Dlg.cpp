@@ -124,7 +124,9 @@ void CZentrix2Dlg::ConnectCommands() {
     using namespace command;
     connect(menus_->Edit(), &QMenu::aboutToShow, this, &CZentrix2Dlg::UpdateEditMenu);
     connect(menus_->GridContext(), &QMenu::aboutToShow, this, &CZentrix2Dlg::UpdateContextMenu);
-    const auto on = [this](int id, auto slot) { connect(menus_->Action(id), &QAction::triggered, this, slot); };
+    const auto on = [this](int id, auto slot) {
+        connect(menus_->Action(id), &QAction::triggered, this, slot);
+    };
     on(kOpenParameterFile, [this] {
         if (parameterFile_) parameterFile_->Open();
     });
@@ -148,7 +150,8 @@ void CZentrix2Dlg::ConnectCommands() {
         if (station_) station_->Bridge().toggleInvertedOutput();
     });
     on(kNumberFromOne, [this] { ToggleNumberingBase(); });
-    for (int style = 0; style < 4; ++style) on(kStyleColour + style, [this, style] { SetDisplayStyle(style); });
+    for (int style = 0; style < 4; ++style)
+        on(kStyleColour + style, [this, style] { SetDisplayStyle(style); });
     on(kTouchArea, [this] {
         if (areaCommands_) areaCommands_->EditTouchArea();
     });
@@ -263,7 +266,8 @@ void CZentrix2Dlg::InitialiseStation() {
 void CZentrix2Dlg::WireStation() {
     outputs_ = std::make_unique<StationOutputs>(*station_, devices_->RecordFolder(), &notices_);
     parameterFile_ = std::make_unique<ParameterFileCommand>(*this, *station_, messages_);
-    sampleLimits_ = std::make_unique<SampleLimitsCommand>(*this, *station_, messages_, [this] { grid_->update(); });
+    sampleLimits_ =
+        std::make_unique<SampleLimitsCommand>(*this, *station_, messages_, [this] { grid_->update(); });
     nodeLimits_ = std::make_unique<NodeLimitsCommand>(*this, *station_, messages_);
     placeTrigger_ = std::make_unique<PlaceTriggerCommand>(
         *this, *station_, notices_, messages_,
@@ -325,11 +329,10 @@ void CZentrix2Dlg::WireStation() {
                 adjacent_->Rectangle(y1, x1, y2, x2);
                 grid_->update();
             });
-    connect(gridMessages_, &GridMessageRouter::adjacentNodeChosen, this,
-            [this](int, int y, int x) {
-                adjacent_->Node(y, x);
-                grid_->update();
-            });
+    connect(gridMessages_, &GridMessageRouter::adjacentNodeChosen, this, [this](int, int y, int x) {
+        adjacent_->Node(y, x);
+        grid_->update();
+    });
     station_->Step().SetRepaint([this] { notices_.RepaintGrid(); });
     station_->Grid().SetListener(&notices_);
     grid_->SetAcquisitionRunning([this] { return station_->Acquisition().Running(); });

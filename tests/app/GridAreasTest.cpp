@@ -7,15 +7,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
+#include "DialogSupport.h"
 #include "MainWindowSupport.h"
 #include "acquisition/Station.h"
 #include "app/CColorGridWidget.h"
 #include "app/SimulatedDevices.h"
 #include "app/StationDevices.h"
 #include "app/StationMenus.h"
+#include "app/adjacent/CAdjacentDlg.h"
 #include "app/areas/AreaCommands.h"
 #include "app/marks/NodeMarks.h"
 #include "device/controller/ObjectType.h"
@@ -25,9 +30,11 @@
 namespace zx {
 namespace {
 
+using testing_support::Control;
 using testing_support::FastScenario;
 using testing_support::SimulatedWindow;
 using testing_support::WaitFor;
+using testing_support::WithDialog;
 
 // A connected window whose area dialog answers with `answer` (none: cancelled) and records
 // what it was offered.
@@ -292,6 +299,52 @@ TEST_F(GridAreasTest, MarksAreAddedDroppedLimitedAndSurviveARestart) {
     Connect();
     for (int i = 0; i < 12; ++i) EXPECT_EQ(Kind(10 + i, 1), grid::NS_MASK) << i;
     EXPECT_EQ(Kind(4, 6), grid::NS_TOUCH);
+}
+
+// In the adjacent test the mouse chooses what the percentage is for: a region drawn after
+// "定义标记区域", or a double-clicked node; the dialog's percentage lands on exactly those nodes.
+TEST_F(GridAreasTest, AdjacentPercentageForADrawnRegionAndADoubleClickedNode) {
+    QAction* markRegion = w.window->findChild<QAction*>(QStringLiteral("32782"));
+    emit w.window->Menus().GridContext()->aboutToShow();
+    EXPECT_FALSE(markRegion->isEnabled());  // only in the adjacent test
+    Trigger(32853);
+    emit w.window->Menus().GridContext()->aboutToShow();
+    ASSERT_TRUE(markRegion->isEnabled());
+
+    const auto percent = [](const char* text) {
+        return [text](CAdjacentDlg& dialog) {
+            Control<QLineEdit>(dialog, 1098)->setText(QString::fromLatin1(text));
+            Control<QPushButton>(dialog, 1)->click();
+        };
+    };
+    const auto nodesWith = [this](std::int32_t hundredths) {
+        std::vector<std::pair<int, int>> nodes;
+        for (int y = 0; y < Grid().YCount(); ++y)
+            for (int x = 0; x < Grid().XCount(); ++x)
+                if (Grid().GetAdjacentPercent(y, x) == hundredths) nodes.emplace_back(y, x);
+        return nodes;
+    };
+    markRegion->trigger();
+    ASSERT_TRUE(WithDialog<CAdjacentDlg>(
+        [&] {
+            Drag(6, 5, 4, 3);  // drawn from the lower right
+            QApplication::processEvents();
+        },
+        percent("7")));
+    std::vector<std::pair<int, int>> region;
+    for (int y = 4; y <= 6; ++y)
+        for (int x = 3; x <= 5; ++x) region.emplace_back(y, x);
+    EXPECT_EQ(nodesWith(700), region);
+
+    ASSERT_TRUE(WithDialog<CAdjacentDlg>(
+        [&] {
+            DoubleClick(20, 10);
+            QApplication::processEvents();
+        },
+        percent("9")));
+    EXPECT_EQ(nodesWith(900), (std::vector<std::pair<int, int>>{{20, 10}}));
+    EXPECT_EQ(nodesWith(700), region);
+    EXPECT_TRUE(Grid().GetTestMode() & grid::TM_ADJACENT);
 }
 
 TEST(DifferenceModeWindowTest, FromTheStartEveryNodeShowsZeroAndNothingFails) {
