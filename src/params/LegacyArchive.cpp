@@ -9,6 +9,7 @@
 
 #include "params/ArchiveEnvelope.h"
 #include "params/ArchiveSequence.h"
+#include "params/ArchiveTags.h"
 
 namespace zx {
 
@@ -69,6 +70,7 @@ std::string ReadLegacyArchive(const std::filesystem::path& file, std::uintmax_t 
     if (!in) return "无法打开文件（" + std::string(std::strerror(errno)) + "）";
     try {
         const unsigned version = archive_envelope::ReadHeader(in);
+        if (std::string problem = archive_tags::Check(in, version > 3); !problem.empty()) return problem;
         LegacyElements::Archive archive(in, boost::archive::no_header | boost::archive::no_codecvt);
         LegacyElements elements(archive, version > 3);
         body(elements);

@@ -1,5 +1,5 @@
-// Reading the parameter file. The archive reads the elements; the header and the closing root
-// tag are read by hand (ArchiveEnvelope).
+// Reading the parameter file. The archive reads the elements once their tags are checked
+// (ArchiveTags); the header and the closing root tag are read by hand (ArchiveEnvelope).
 
 #include <boost/archive/archive_exception.hpp>
 #include <cerrno>
@@ -12,6 +12,7 @@
 
 #include "params/ArchiveEnvelope.h"
 #include "params/ArchiveSequence.h"
+#include "params/ArchiveTags.h"
 #include "params/ParameterFile.h"
 
 namespace zx {
@@ -43,7 +44,7 @@ void ReadTrailer(std::istream& in) {
 }
 
 class ElementReader {
-public:
+  public:
     ElementReader(boost::archive::xml_iarchive& archive, bool hasItemVersion)
         : archive_(archive), hasItemVersion_(hasItemVersion) {}
 
@@ -94,7 +95,7 @@ public:
         return where;
     }
 
-private:
+  private:
     void ReadInto(std::vector<std::int32_t>& values, std::int64_t expected) {
         parameter_file::IntSequenceIn element{values, expected, hasItemVersion_};
         try {
@@ -193,6 +194,8 @@ void ReadBody(ElementReader& in, ParameterFileContents& contents) {
 ParameterFileRead ReadOpenFile(std::istream& in, const ProgramVersion& program) {
     ParameterFileRead result;
     const unsigned archiveVersion = ReadHeader(in);
+    if (const std::string problem = archive_tags::Check(in, archiveVersion > 3); !problem.empty())
+        throw Refusal(problem);
     // The header is already read: the archive reads the elements only, and never parses the
     // header or the closing tag itself.
     boost::archive::xml_iarchive archive(in, boost::archive::no_header | boost::archive::no_codecvt);

@@ -270,6 +270,7 @@ struct Damage {
     const char* name;
     const char* file;
     std::function<void(LegacySetFiles&)> damage;
+    const char* problem = "";  // part of the message
 };
 
 class LegacyFolderDamage : public testing::TestWithParam<Damage> {};
@@ -282,6 +283,7 @@ TEST_P(LegacyFolderDamage, RefusesTheFolderNamingTheFile) {
     const LegacyExternRead read = ReadSet(files, folder);
     EXPECT_EQ(read.file, GetParam().file);
     EXPECT_FALSE(read.problem.empty());
+    EXPECT_NE(read.problem.find(GetParam().problem), std::string::npos) << read.problem;
     EXPECT_EQ(read.data.samples.num_elements(), 0u);
     EXPECT_EQ(read.data.sampleTable, LegacyTable{});
 }
@@ -324,7 +326,29 @@ INSTANTIATE_TEST_SUITE_P(
                    f.replaced["sample_list_Ctl3.xml"] = text.substr(0, text.size() / 2);
                }},
         Damage{"not an archive", "sample_list_Ctl2.xml",
-               [](LegacySetFiles& f) { f.replaced["sample_list_Ctl2.xml"] = "V1=1,2,3\n"; }}),
+               [](LegacySetFiles& f) { f.replaced["sample_list_Ctl2.xml"] = "V1=1,2,3\n"; }},
+        // The archive library compares a closing tag with the name it expects by reading that
+        // name as far as the tag is long: these are refused before the library reads them.
+        Damage{"closing tag longer than its element", "RawDataUpper.xml",
+               [](LegacySetFiles& f) {
+                   std::string text = f.ArchiveTexts()["RawDataUpper.xml"];
+                   f.replaced["RawDataUpper.xml"] = text.replace(text.find("</item>"), 7, "</itemion>");
+               },
+               "第 7 行：结束标记 </itemion> 与开始标记 <item> 不符"},
+        Damage{"text in a tag of another name", "sample_list_Ctl1.xml",
+               [](LegacySetFiles& f) {
+                   std::string text = f.ArchiveTexts()["sample_list_Ctl1.xml"];
+                   f.replaced["sample_list_Ctl1.xml"] =
+                       text.replace(text.find("<item>0.5</item>"), 16, "<itemion>0.5</itemion>");
+               },
+               "元素 PLAN 中应为 <item>，而不是 <itemion>"},
+        Damage{"item version in an archive without it", "TestUpperExternPara.xml",
+               [](LegacySetFiles& f) {
+                   std::string text = f.ArchiveTexts()["TestUpperExternPara.xml"];
+                   f.replaced["TestUpperExternPara.xml"] =
+                       text.replace(text.find("version=\"14\""), 12, "version=\"3\"");
+               },
+               "第 6 行：元素 V1 中应为 <item>，而不是 <item_version>"}),
     [](const auto& testCase) { return test::NameFromText(testCase.param.name); });
 
 // ---- into the sample-limit set --------------------------------------------------------------

@@ -416,6 +416,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   "<count>7</count>\n\t<item_version>0</item_version>\n\t<item>-1</item>");
                },
                "元素 PANEL 的 XORIGN 值 -1 超出范围（0–255）"},
+        // The archive library compares a closing tag with the name it expects by reading that
+        // name as far as the tag is long: these are refused before the library reads them.
+        Damage{"ClosingTagLongerThanItsElement",
+               [](std::string file) { return file.replace(file.find("</item>"), 7, "</itemion>"); },
+               "第 7 行：结束标记 </itemion> 与开始标记 <item> 不符"},
+        Damage{"ValueTagOfAnotherName",
+               [](std::string file) { return Replace(file, "<item>96</item>", "<itemion>96</itemion>"); },
+               "第 19 行：元素 PANEL 中应为 <item>，而不是 <itemion>"},
+        Damage{"ItemVersionInAnArchiveWithoutIt",
+               [](std::string file) { return Replace(file, "version=\"14\"", "version=\"3\""); },
+               "第 6 行：元素 VERSION 中应为 <item>，而不是 <item_version>"},
+        Damage{"ElementClosedByAnother", [](std::string file) { return Replace(file, "</PANEL>", "</KEY>"); },
+               "第 22 行：结束标记 </KEY> 与开始标记 <PANEL> 不符"},
+        Damage{"MarkupInAValue",
+               [](std::string file) { return Replace(file, "<item>96</item>", "<item><b>96</b></item>"); },
+               "第 19 行：元素 PANEL 的值中不应有标记 <b>"},
+        Damage{
+            "HugeName",
+            [](std::string file) { return Replace(file, "</PANEL>", "</" + std::string(100000, 'P') + ">"); },
+            "第 22 行：标记名超过 64 个字符"},
         Damage{"MarkBeyondTheXLines",
                [](std::string file) {
                    return Replace(file, "<item>31</item>\n\t<item>63</item>",
