@@ -23,7 +23,10 @@ class TagScanner {
     TagScanner(std::streambuf& buffer, bool hasItemVersion)
         : buffer_(buffer), hasItemVersion_(hasItemVersion) {}
 
-    void Run() {
+    // From the first element on; the root is open.
+    void Run(std::size_t line) {
+        line_ = line;
+        open_ = {"boost_serialization"};
         for (;;) {
             if (Next() != '<') continue;
             const int c = Peek();
@@ -32,9 +35,7 @@ class TagScanner {
                 Close(Name());
                 if (open_.empty()) return;
             } else if (c == '?' || c == '!') {
-                if (!open_.empty())
-                    Fail("元素 " + open_.back() + " 中不应有 <" + static_cast<char>(c) + " 标记");
-                SkipTo('>');  // the XML declaration or the document type
+                Fail("元素 " + open_.back() + " 中不应有 <" + static_cast<char>(c) + " 标记");
             } else {
                 Open(Name());
             }
@@ -52,10 +53,6 @@ class TagScanner {
         const int c = buffer_.sgetc();
         if (c == std::char_traits<char>::eof()) throw End{};
         return c;
-    }
-    void SkipTo(char end) {
-        while (Next() != end) {
-        }
     }
     [[noreturn]] void Fail(const std::string& what) const {
         throw Problem("第 " + std::to_string(line_) + " 行：" + what);
@@ -101,7 +98,7 @@ class TagScanner {
 
     std::streambuf& buffer_;
     bool hasItemVersion_;
-    std::size_t line_ = 1;
+    std::size_t line_ = 0;
     std::vector<std::string> open_;  // the names of the open elements, the root first
     int part_ = 0;                   // the parts the element read so far holds
 };
@@ -110,10 +107,15 @@ class TagScanner {
 
 std::string Check(std::istream& in, bool hasItemVersion) {
     const std::streampos where = in.tellg();
+    if (where == std::streampos(-1)) return {};  // the stream failed: the reading says so
     std::string problem;
+    // The lines of the header, for the messages.
     in.seekg(0);
+    std::size_t line = 1;
+    for (std::streamoff i = 0; i < where; ++i)
+        if (in.get() == '\n') ++line;
     try {
-        TagScanner(*in.rdbuf(), hasItemVersion).Run();
+        TagScanner(*in.rdbuf(), hasItemVersion).Run(line);
     } catch (const Problem& e) {
         problem = e.what();
     } catch (const End&) {

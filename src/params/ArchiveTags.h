@@ -19,7 +19,8 @@ namespace zx::archive_tags {
 inline constexpr std::size_t kMaxNameBytes = 64;
 
 // What is wrong with the tags of the archive `in` holds, for the operator (UTF-8, with the
-// line); empty when nothing is. Reads from the start of `in` to the root's closing tag and
+// line); empty when nothing is. `in` stands after the root's start tag (ArchiveEnvelope's
+// ReadHeader), where the archive library begins; the check reads to the root's closing tag and
 // leaves `in` where it was.
 std::string Check(std::istream& in, bool hasItemVersion);
 

@@ -427,6 +427,12 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"ItemVersionInAnArchiveWithoutIt",
                [](std::string file) { return Replace(file, "version=\"14\"", "version=\"3\""); },
                "第 6 行：元素 VERSION 中应为 <item>，而不是 <item_version>"},
+        Damage{"TagsInsideTheXmlDeclaration",
+               [](std::string file) {
+                   file = Replace(file, "standalone=\"yes\" ?>", "standalone=\"yes\" <PANEL>\n\t<count>7</count>\n?>");
+                   return file.replace(file.find("</count>", file.find("<VERSION")), 8, "</cersion>");
+               },
+               "第 7 行：结束标记 </cersion> 与开始标记 <count> 不符"},
         Damage{"ElementClosedByAnother", [](std::string file) { return Replace(file, "</PANEL>", "</KEY>"); },
                "第 22 行：结束标记 </KEY> 与开始标记 <PANEL> 不符"},
         Damage{"MarkupInAValue",
