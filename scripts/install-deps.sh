@@ -10,7 +10,7 @@ packages=(
   libboost-dev libboost-serialization-dev libboost-thread-dev libboost-chrono-dev libboost-regex-dev libboost-locale-dev
   libusb-1.0-0-dev libhidapi-dev libudev-dev libevdev-dev libxkbcommon-dev libcurl4-openssl-dev libasound2-dev
   nlohmann-json3-dev umockdev libumockdev-dev
-  fonts-noto-cjk fonts-liberation xvfb xauth socat
+  fonts-noto-cjk fonts-liberation xvfb xauth socat jq
   dpkg-dev file desktop-file-utils
   clang libclang-rt-14-dev llvm-14
 )
