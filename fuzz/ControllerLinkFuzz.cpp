@@ -9,12 +9,14 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScratchFolder.h"
@@ -23,6 +25,7 @@
 #include "device/controller/ControllerMessages.h"
 #include "device/controller/ControllerUsbIds.h"
 #include "device/controller/DiagnosticPageReader.h"
+#include "device/controller/MessageWaitStop.h"
 #include "sim/VirtualController.h"
 #include "sim/backend/SimUsbBackend.h"
 
@@ -127,6 +130,33 @@ class QuietView : public zx::StartupView {
     void RepaintGrid() override {}
 };
 
+// A controller that never answers its self test keeps each frame waiting 10 s for the answer.
+// Once an input has run for a while, every wait for messages ends at once, as when the station
+// stops: the input still runs to its end, and no input takes longer than the fuzzer allows.
+class WaitCutOff {
+  public:
+    explicit WaitCutOff(std::chrono::milliseconds after)
+        : thread_([this, after] {
+              std::unique_lock lock(mutex_);
+              if (!done_.wait_for(lock, after, [this] { return finished_; })) zx::SetMessageWaitStop(true);
+          }) {}
+    ~WaitCutOff() {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_one();
+        thread_.join();
+        zx::SetMessageWaitStop(false);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread thread_;
+};
+
 QString StoreFile() {
     return QString::fromStdString((zx::fuzz::ScratchFolder() / "Zentrix2.ini").string());
 }
@@ -134,6 +164,7 @@ QString StoreFile() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const WaitCutOff cutOff(std::chrono::seconds(2));
     Script script(data, size);
     auto controller = std::make_shared<zx::sim::VirtualController>();
     controller->setReportInterval(std::chrono::microseconds(0));
