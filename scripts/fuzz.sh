@@ -49,7 +49,7 @@ if [ $build -eq 1 ]; then
   fi
   CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZX_FUZZ=ON \
     -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF "${launcher[@]}" \
-    -DZX_COMPONENTS="src/device/backend;src/device/controller;src/device/bridge;src/device/scanner;src/sim;src/grid;src/params;src/acquisition" \
+    -DZX_COMPONENTS="src/device/backend;src/device/controller;src/device/bridge;src/device/scanner;src/sim;src/grid;src/params;src/records;src/acquisition" \
     >/dev/null
   cmake --build "$dir" --target zx_fuzz_targets
 fi
