@@ -22,17 +22,19 @@ Q_LOGGING_CATEGORY(lcController, "zentrix2.controller", QtWarningMsg)
 }  // namespace
 
 ConnectionStartup::ConnectionStartup(ObjectProtocol& protocol, grid::CColorGrid& grid, AreaRecords& areas,
-                                     const CRegEditClass& store, const MarkSettings& marks, StartupView& view,
-                                     std::function<void()> startAcquisition)
+                                     const CRegEditClass& store, const StationParameters& parameters,
+                                     StartupView& view, std::function<void()> startAcquisition)
     : protocol_(protocol),
       grid_(grid),
       areas_(areas),
       store_(store),
-      marks_(marks),
+      parameters_(parameters),
       view_(view),
       startAcquisition_(std::move(startAcquisition)) {}
 
-ConnectionStartup::~ConnectionStartup() { Join(); }
+ConnectionStartup::~ConnectionStartup() {
+    Join();
+}
 
 // A thread of a kind starts only when none of that kind runs; a finished one is joined first.
 bool ConnectionStartup::StartThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle,
@@ -74,8 +76,8 @@ void ConnectionStartup::GridReset() {
     startAcquisition_();
 }
 
-int ConnectionStartup::UsedExtent(bool touchEnabled, int touchOrigin, int touchSize, bool keyEnabled, int keyOrigin,
-                                  int keySize) {
+int ConnectionStartup::UsedExtent(bool touchEnabled, int touchOrigin, int touchSize, bool keyEnabled,
+                                  int keyOrigin, int keySize) {
     const int touchEnd = (touchOrigin + touchSize) & 0xFF;
     const int keyEnd = (keyOrigin + keySize) & 0xFF;
     if (touchEnabled && keyEnabled) return std::max(touchEnd, keyEnd);
@@ -87,8 +89,10 @@ int ConnectionStartup::UsedExtent(bool touchEnabled, int touchOrigin, int touchS
 void ConnectionStartup::ShapeGrid(const AreaPair& areas) {
     const AreaSetting& touch = areas.touch;
     const AreaSetting& key = areas.key;
-    const int yExtent = UsedExtent(touch.ENABLE, touch.YORIGN, touch.YSIZE, key.ENABLE, key.YORIGN, key.YSIZE);
-    const int xExtent = UsedExtent(touch.ENABLE, touch.XORIGN, touch.XSIZE, key.ENABLE, key.XORIGN, key.XSIZE);
+    const int yExtent =
+        UsedExtent(touch.ENABLE, touch.YORIGN, touch.YSIZE, key.ENABLE, key.YORIGN, key.YSIZE);
+    const int xExtent =
+        UsedExtent(touch.ENABLE, touch.XORIGN, touch.XSIZE, key.ENABLE, key.XORIGN, key.XSIZE);
     const auto guard = grid_.Lock();
     // The groups of an earlier connection go first: group 0 is only added to a grid without
     // groups, and the controller's areas may have changed since.
@@ -119,9 +123,9 @@ void ConnectionStartup::ReportIdentityFault(int code) {
     char text[128];
     nlohmann::json event;
     if (code == result::kCrcMismatch && device) {
-        std::snprintf(text, sizeof text,
-                      "controller information block CRC mismatch: stored 0x%06X, computed 0x%06X",
-                      static_cast<unsigned>(device->StoredCrc()), static_cast<unsigned>(device->ComputedCrc()));
+        std::snprintf(
+            text, sizeof text, "controller information block CRC mismatch: stored 0x%06X, computed 0x%06X",
+            static_cast<unsigned>(device->StoredCrc()), static_cast<unsigned>(device->ComputedCrc()));
         event = MakeEvent<"error">({{"source", "controller"},
                                     {"code", code},
                                     {"storedCrc", device->StoredCrc()},
@@ -191,7 +195,11 @@ bool ConnectionStartup::InitialiseConnection() {
     const StationSettings settings = LoadStationSettings(store_);
     const PlacementSettings placement = LoadPlacementSettings(store_);
     grid_.SetScreenLimits(ToGridScreenLimits(settings.screenLimits));
-    ApplyMarks(marks_, grid_);
+    ApplyMarks(parameters_.marks, grid_);
+    // Limits of another panel shape are not taken (the grid refuses them); the sample test then
+    // needs new samples, as after a change of areas.
+    grid_.SetSampleUpper(parameters_.sampleLimits.upper);
+    grid_.SetSampleLower(parameters_.sampleLimits.lower);
     view_.SettingsLoaded(settings, placement);
     view_.RepaintGrid();
     return true;

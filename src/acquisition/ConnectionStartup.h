@@ -16,21 +16,21 @@
 #include "acquisition/StationEvents.h"
 #include "grid/ColorGrid.h"
 #include "params/CRegEditClass.h"
-#include "params/MarkSetting.h"
+#include "params/StationParameters.h"
 
 namespace zx {
 
 class ObjectProtocol;
 
 class ConnectionStartup {
-public:
+  public:
     static constexpr std::chrono::milliseconds kSettleDelay{200};
     static constexpr const char* kFatalSuffix = ",本程序即将退出！";
     // Reads of a configuration whose link was replaced by a new one meanwhile.
     static constexpr int kReadAttempts = 3;
 
     ConnectionStartup(ObjectProtocol& protocol, grid::CColorGrid& grid, AreaRecords& areas,
-                      const CRegEditClass& store, const MarkSettings& marks, StartupView& view,
+                      const CRegEditClass& store, const StationParameters& parameters, StartupView& view,
                       std::function<void()> startAcquisition);
     ~ConnectionStartup();
     ConnectionStartup(const ConnectionStartup&) = delete;
@@ -54,20 +54,23 @@ public:
     static int UsedExtent(bool touchEnabled, int touchOrigin, int touchSize, bool keyEnabled, int keyOrigin,
                           int keySize);
 
-private:
+  private:
     void DeviceInitialisation();
     void GridReset();
     int ReadConfiguration(AreaPair& areas);
     void ShapeGrid(const AreaPair& areas);
     void ReportIdentityFault(int code);
-    static bool StartThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle, std::function<void()> body);
+    static bool StartThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle,
+                            std::function<void()> body);
     static void JoinThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle);
 
     ObjectProtocol& protocol_;
     grid::CColorGrid& grid_;
     AreaRecords& areas_;
     const CRegEditClass& store_;
-    const MarkSettings& marks_;  // applied after the settings are loaded
+    // Its marks and sample limits are applied to the grid after the settings are loaded: the
+    // grid's new shape has cleared them.
+    const StationParameters& parameters_;
     StartupView& view_;
     std::function<void()> startAcquisition_;
     StationEvents* events_ = nullptr;

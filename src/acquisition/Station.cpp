@@ -13,7 +13,7 @@ Station::Station(UsbBackend& usb, std::shared_ptr<HidBackend> hid, CRegEditClass
       bridge_(std::move(hid)),
       step_(protocol_, grid_, areas_),
       acquisition_([this] { return step_.Run(); }),
-      startup_(protocol_, grid_, areas_, store_, parameters_.marks, view, [this] {
+      startup_(protocol_, grid_, areas_, store_, parameters_, view, [this] {
           if (!deferStart_.exchange(false)) acquisition_.Start();
       }) {
     PanelTypeStore(store_).Load(parameters_.configuration, parameters_.marks);

@@ -86,7 +86,7 @@ private:
     AreaRecords areas_;
     FrameStep step_;
     AcquisitionLoop acquisition_;
-    StationParameters parameters_;  // before the start-up, which applies its marks
+    StationParameters parameters_;  // before the start-up, which applies its marks and sample limits
     ConnectionStartup startup_;
     std::atomic<bool> deferStart_{false};
 };

@@ -52,11 +52,14 @@ TEST_P(ConnectionShape, GridFollowsTheControllerAreas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Areas, ConnectionShape,
-    ::testing::Values(
-        ShapeCase{"WholeMatrix", {true, 0, 0, 32, 52, 32, 33000, 27000}, {false}, 52, 32, 0},
-        ShapeCase{"TouchPart", {true, 2, 3, 20, 40, 32, 33000, 27000}, {false}, 43, 22, 1},
-        ShapeCase{"TouchAndKeysBeyondIt", {true, 0, 0, 20, 40, 32, 33000, 27000}, {true, 0, 45, 8, 4, 32, 33000, 27000},
-                  49, 20, 2}),
+    ::testing::Values(ShapeCase{"WholeMatrix", {true, 0, 0, 32, 52, 32, 33000, 27000}, {false}, 52, 32, 0},
+                      ShapeCase{"TouchPart", {true, 2, 3, 20, 40, 32, 33000, 27000}, {false}, 43, 22, 1},
+                      ShapeCase{"TouchAndKeysBeyondIt",
+                                {true, 0, 0, 20, 40, 32, 33000, 27000},
+                                {true, 0, 45, 8, 4, 32, 33000, 27000},
+                                49,
+                                20,
+                                2}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A second initialisation after the controller's areas have changed (a parameter file written
@@ -158,6 +161,32 @@ TEST(ConnectionStartup, KeyNodesAreMasked) {
     EXPECT_FALSE(s.station.Grid().GetStatus(44, 0) & grid::NS_MASK);
 }
 
+// A replugged controller runs the initialisation again, which reshapes the grid and so clears
+// its sample limits: the station's limits must be back, or every node of a good panel fails
+// the sample test after a replug.
+TEST(ConnectionStartup, SampleLimitsAreBackAfterTheInitialisation) {
+    test::SimulatedStation s;
+    ASSERT_EQ(s.station.Transport().Open(0x03EB, 0x212C, "Atmel", "Atmel maXTouch Control"), 0);
+    ASSERT_TRUE(s.station.Startup().InitialiseConnection());
+    grid::CColorGrid& grid = s.station.Grid();
+    SampleLimitSet& limits = s.station.Parameters().sampleLimits;
+    limits.upper.resize(boost::extents[grid.YCount()][grid.XCount()]);
+    limits.lower.resize(boost::extents[grid.YCount()][grid.XCount()]);
+    std::fill_n(limits.upper.data(), limits.upper.num_elements(), 33000);
+    std::fill_n(limits.lower.data(), limits.lower.num_elements(), 27000);
+    limits.upper[7][5] = 31000;
+
+    ASSERT_TRUE(s.station.Startup().InitialiseConnection());
+    EXPECT_TRUE(grid.GetSampleUpper() == limits.upper);
+    EXPECT_TRUE(grid.GetSampleLower() == limits.lower);
+
+    // Limits of another panel shape are not taken.
+    limits.upper.resize(boost::extents[4][4]);
+    ASSERT_TRUE(s.station.Startup().InitialiseConnection());
+    EXPECT_EQ(grid.GetSampleUpper()[7][5], 0);
+    EXPECT_TRUE(grid.GetSampleLower() == limits.lower);
+}
+
 TEST(ConnectionStartup, RefusedConfigurationStopsTheChainWithTheMessage) {
     sim::Scenario scenario = test::FastScenario();
     scenario.touch = {true, 0, 0, 40, 52, 32, 33000, 27000};  // wider than the 32 X lines
@@ -225,13 +254,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Events as the headless mode would write them, and the trace lines, of one start-up.
 class EventLog : public StationEvents {
-public:
+  public:
     void Emit(const nlohmann::json& event) override { events.push_back(event); }
     std::vector<nlohmann::json> events;
 };
 
 class TraceCapture {
-public:
+  public:
     TraceCapture() { previous_ = qInstallMessageHandler(&TraceCapture::Keep); }
     ~TraceCapture() {
         qInstallMessageHandler(previous_);
@@ -242,7 +271,7 @@ public:
         return lines;
     }
 
-private:
+  private:
     static void Keep(QtMsgType, const QMessageLogContext&, const QString& text) {
         Lines().push_back(text.toStdString());
     }
@@ -257,7 +286,9 @@ struct CrcCase {
     std::string refusal;  // empty: accepted
 };
 
-void PrintTo(const CrcCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CrcCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConnectionWithWrongCrc : public ::testing::TestWithParam<CrcCase> {};
 
@@ -311,8 +342,9 @@ TEST(ConnectionStartup, UsedExtentTakesTheEnabledAreasInEightBits) {
     for (const Case& c : {Case{true, false, 2, 20, 0, 0, 22}, Case{false, true, 0, 0, 5, 4, 9},
                           Case{true, true, 0, 20, 30, 2, 32}, Case{true, true, 0, 40, 30, 2, 40},
                           Case{false, false, 3, 4, 5, 6, 0}, Case{true, false, 200, 100, 0, 0, 44}}) {
-        EXPECT_EQ(ConnectionStartup::UsedExtent(c.touch, c.touchOrigin, c.touchSize, c.key, c.keyOrigin, c.keySize),
-                  c.expected);
+        EXPECT_EQ(
+            ConnectionStartup::UsedExtent(c.touch, c.touchOrigin, c.touchSize, c.key, c.keyOrigin, c.keySize),
+            c.expected);
     }
 }
 
