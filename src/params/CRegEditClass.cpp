@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
@@ -45,8 +46,11 @@ QString SettingOf(std::string_view key, std::string_view name) {
     return GroupOf(key) + QLatin1Char('/') + FromUtf8(name);
 }
 
+// Trace lines are for the maintainer, not the operator: a fresh store misses every key at first.
+Q_LOGGING_CATEGORY(lcSettings, "zentrix2.settings", QtWarningMsg)
+
 void Trace(const char* line) {
-    qDebug().noquote() << line;
+    qCDebug(lcSettings).noquote() << QString::fromUtf8(line);
 }
 
 std::filesystem::path PathOf(const QString& file) {

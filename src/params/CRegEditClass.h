@@ -18,9 +18,10 @@
 // ("4294967295" reads as -1); anything else fails to read. Strings are UTF-8; their buffer
 // sizes count the bytes the text takes in GBK, as the Windows station's 8-bit buffers did.
 //
-// Failures of single values are trace lines (qDebug): "创建注册表失败" when a DWORD cannot be
-// stored, "打开注册表失败" when the key of a read does not exist, "读取注册表中KEY 失败" when a
-// DWORD value is missing or malformed. A file that cannot be read or written at all is also
+// Failures of single values are trace lines (debug lines of the logging category
+// "zentrix2.settings", off unless QT_LOGGING_RULES switches them on): "创建注册表失败" when a
+// DWORD cannot be stored, "打开注册表失败" when the key of a read does not exist, "读取注册表中KEY
+// 失败" when a DWORD value is missing or malformed. A file that cannot be read or written at all is also
 // told to the listener (SettingsStoreListener), once for a run of the same failure. Every
 // operation returns 0 on success and 1 on failure and leaves the destination unchanged on
 // failure.

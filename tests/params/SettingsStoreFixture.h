@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
@@ -25,8 +26,12 @@ protected:
     SettingsStoreFixture() : store_(dir_.path() + QStringLiteral("/Zentrix2/Zentrix2.ini")) {
         traceLines_.clear();
         previousHandler_ = qInstallMessageHandler(&SettingsStoreFixture::CollectTrace);
+        QLoggingCategory::setFilterRules(QStringLiteral("zentrix2.settings.debug=true"));
     }
-    ~SettingsStoreFixture() override { qInstallMessageHandler(previousHandler_); }
+    ~SettingsStoreFixture() override {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previousHandler_);
+    }
 
     const CRegEditClass& Store() const { return store_; }
     const QString& File() const { return store_.StoreFile(); }
