@@ -1,15 +1,18 @@
 // 1000 unplug / replug cycles of the virtual devices in a row, the waits shortened 200-fold:
 // the controller unplugged in the middle of frames (back after the countdown gave up, or while
 // it still runs), unplugged again during the connection start-up that follows, and the bridge
-// unplugged beside it. Every cycle ends with frames judged again; the threads, open files and
-// heap in use do not grow between the first and the last hundred cycles (the leak a day's
-// shift would hit), and nothing of the station's threads is left once it has shut down.
+// unplugged beside it, alone in the middle of frames, during the countdown and during the
+// connection start-up. Every cycle ends with frames judged again and the bridge open; the
+// threads, open files, heap in use and (without a sanitizer's quarantine) resident memory do not
+// grow between the first and the last hundred cycles (the leak a day's shift would hit), and
+// nothing of the station's threads is left once it has shut down.
 
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -20,7 +23,8 @@
 #include "PresenceStation.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of the heap in use (GCC installs no header that declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #define ZX_SANITIZER_HEAP 1
 #endif
 
@@ -68,6 +72,11 @@ constexpr int kWindow = 100;  // cycles compared at the start and the end
 // library and Qt that grow once to their working size. A leak of a few hundred bytes a cycle
 // exceeds it over 900 cycles.
 constexpr std::size_t kHeapSlack = 256 * 1024;
+#ifndef ZX_SANITIZER_HEAP
+// Resident memory may grow by what the allocator keeps of freed blocks and pages touched once.
+constexpr std::size_t kResidentSlack = 4 * 1024 * 1024;
+#endif
+constexpr int kCases = 7;
 
 bool HasThreadWithin(test::PresenceStation& s, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -86,17 +95,34 @@ int StartUpRequests() {
     return probe.devices.Controller().requestsTaken();
 }
 
+// At request `request` of the connection start-up that follows, `unplug` runs (on the virtual
+// controller's thread) and its device's removal is posted to the window thread.
+void UnplugDuringStartUp(test::PresenceStation& s, int request, bool controller) {
+    sim::VirtualController& virtualController = s.devices.Controller();
+    virtualController.atRequest(request, [&s, &virtualController, controller] {
+        if (controller) {
+            virtualController.setPresent(false);
+            s.window.Post([&s] { s.hotplug.ControllerPlugged(false); });
+        } else {
+            s.devices.Bridge().setPresent(false);
+            s.window.Post([&s] { s.hotplug.BridgePlugged(false); });
+        }
+    });
+}
+
 // One cycle; the journal holds this cycle's calls only, so the soak's own records stay small.
 void Cycle(test::PresenceStation& s, int cycle, int startUpRequests) {
     s.journal.Clear();
-    switch (cycle % 4) {
+    const int startUpRequest = 1 + (cycle / kCases) % startUpRequests;
+    switch (cycle % kCases) {
         case 0:  // unplugged mid-frames, back after the countdown gave up
             s.PlugController(false);
             ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
             ASSERT_TRUE(s.CountdownEnds());
             s.PlugController(true);
             break;
-        case 1:  // unplugged mid-frames, back while the countdown runs: the arrival and the countdown both reopen
+        case 1:  // unplugged mid-frames, back while the countdown runs: the arrival and the countdown both
+                 // reopen
             s.PlugController(false);
             ASSERT_TRUE(s.journal.WaitFor("event:disconnected"));
             s.PlugController(true);
@@ -107,11 +133,7 @@ void Cycle(test::PresenceStation& s, int cycle, int startUpRequests) {
             ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
             ASSERT_TRUE(s.CountdownEnds());
             s.journal.Clear();
-            sim::VirtualController& controller = s.devices.Controller();
-            controller.atRequest(1 + (cycle / 4) % startUpRequests, [&s, &controller] {
-                controller.setPresent(false);
-                s.window.Post([&s] { s.hotplug.ControllerPlugged(false); });
-            });
+            UnplugDuringStartUp(s, startUpRequest, true);
             s.PlugController(true);
             ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
             ASSERT_TRUE(s.CountdownEnds());
@@ -119,7 +141,7 @@ void Cycle(test::PresenceStation& s, int cycle, int startUpRequests) {
             s.PlugController(true);
             break;
         }
-        default:  // the bridge and the controller unplugged together, the bridge back first
+        case 3:  // the bridge and the controller unplugged together, the bridge back first
             s.PlugBridge(false);
             s.PlugController(false);
             ASSERT_TRUE(s.journal.WaitFor("event:disconnected"));
@@ -127,23 +149,49 @@ void Cycle(test::PresenceStation& s, int cycle, int startUpRequests) {
             s.PlugController(true);
             ASSERT_TRUE(s.CountdownEnds());
             break;
+        case 4:  // the bridge alone unplugged mid-frames: the frames go on without it
+            s.PlugBridge(false);
+            ASSERT_TRUE(s.FramesFlow(2));
+            ASSERT_FALSE(s.station.Bridge().isOpen());
+            s.PlugBridge(true);
+            break;
+        case 5:  // the bridge unplugged while the countdown of a lost controller runs
+            s.PlugController(false);
+            ASSERT_TRUE(s.journal.WaitFor("event:disconnected"));
+            s.PlugBridge(false);
+            ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
+            ASSERT_TRUE(s.CountdownEnds());
+            s.PlugBridge(true);
+            s.PlugController(true);
+            break;
+        default:  // the bridge unplugged at one request of the start-up after a controller replug
+            s.PlugController(false);
+            ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
+            ASSERT_TRUE(s.CountdownEnds());
+            UnplugDuringStartUp(s, startUpRequest, false);
+            s.PlugController(true);
+            ASSERT_TRUE(s.FramesFlow(2));
+            s.PlugBridge(true);
+            break;
     }
     // The arrival stops acquisition and starts the connection again, so frames of the old
     // thread may still be counted first: wait for the restarted thread.
     ASSERT_TRUE(HasThreadWithin(s, 10s));
     ASSERT_TRUE(s.FramesFlow(2));
+    ASSERT_TRUE(s.station.Bridge().isOpen());
     for (const std::string& call : s.journal.Calls()) ASSERT_FALSE(call.starts_with("refused:")) << call;
 }
 
-std::size_t MeanHeap(const std::vector<Holdings>& held, int from) {
+std::size_t Mean(const std::vector<Holdings>& held, int from, std::size_t Holdings::*what) {
     std::size_t sum = 0;
-    for (int i = from; i < from + kWindow; ++i) sum += held[static_cast<std::size_t>(i)].heapBytes;
+    for (int i = from; i < from + kWindow; ++i) sum += held[static_cast<std::size_t>(i)].*what;
     return sum / kWindow;
 }
 
 int Most(const std::vector<Holdings>& held, int from, int Holdings::*what) {
     int most = 0;
-    for (int i = from; i < from + kWindow; ++i) most = std::max(most, held[static_cast<std::size_t>(i)].*what);
+    for (int i = from; i < from + kWindow; ++i)
+        most = std::max(most, held[static_cast<std::size_t>(i)].*what);
     return most;
 }
 
@@ -176,16 +224,23 @@ TEST(DevicePresenceSoak, ThousandUnplugReplugCycles) {
     // winding down, as it may have been in the first hundred.
     EXPECT_LE(Most(held, last, &Holdings::threads), Most(held, 0, &Holdings::threads));
     EXPECT_LE(Most(held, last, &Holdings::files), Most(held, 0, &Holdings::files));
-    EXPECT_LE(MeanHeap(held, last), MeanHeap(held, 0) + kHeapSlack);
+    EXPECT_LE(Mean(held, last, &Holdings::heapBytes), Mean(held, 0, &Holdings::heapBytes) + kHeapSlack);
+#ifndef ZX_SANITIZER_HEAP
+    EXPECT_LE(Mean(held, last, &Holdings::residentBytes),
+              Mean(held, 0, &Holdings::residentBytes) + kResidentSlack);
+#endif
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const Holdings& at100 = held[kWindow - 1];
     const Holdings& at1000 = held.back();
     std::cout << "soak: " << kCycles << " cycles in " << seconds << " s, " << frames << " frames; threads "
-              << at100.threads << " / " << at1000.threads << ", files " << at100.files << " / " << at1000.files
-              << ", heap " << at100.heapBytes << " / " << at1000.heapBytes << " bytes, resident "
-              << at100.residentBytes << " / " << at1000.residentBytes << " bytes (cycle 100 / 1000); heap mean "
-              << MeanHeap(held, 0) << " first hundred, " << MeanHeap(held, last) << " last hundred\n";
+              << at100.threads << " / " << at1000.threads << ", files " << at100.files << " / "
+              << at1000.files << ", heap " << at100.heapBytes << " / " << at1000.heapBytes
+              << " bytes, resident " << at100.residentBytes << " / " << at1000.residentBytes
+              << " bytes (cycle 100 / 1000); heap mean " << Mean(held, 0, &Holdings::heapBytes)
+              << " first hundred, " << Mean(held, last, &Holdings::heapBytes)
+              << " last hundred; resident mean " << Mean(held, 0, &Holdings::residentBytes)
+              << " first hundred, " << Mean(held, last, &Holdings::residentBytes) << " last hundred\n";
 }
 
 }  // namespace
