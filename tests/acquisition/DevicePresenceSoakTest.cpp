@@ -196,6 +196,8 @@ int Most(const std::vector<Holdings>& held, int from, int Holdings::*what) {
 }
 
 TEST(DevicePresenceSoak, ThousandUnplugReplugCycles) {
+    // A sanitizer's runtime starts a thread of its own with the first thread the program starts.
+    std::thread([] {}).join();
     const int threadsBefore = Now().threads;
     const auto start = std::chrono::steady_clock::now();
     const int startUpRequests = StartUpRequests();
