@@ -493,7 +493,6 @@ void CZentrix2Dlg::UpdateContextMenu() {
     if (!station_) return;
     menus_->Action(command::kStyleColour + station_->Grid().GetDisplayStyle())->setChecked(true);
     menus_->Action(command::kDifferenceMode)->setChecked(station_->Step().DifferenceMode());
-    // Only in adjacent mode, and only once the adjacent region flow is there to take the region.
     menus_->Action(command::kMarkRegion)->setEnabled(gridMessages_->MarkRegionAvailable());
 }
 

@@ -1,7 +1,5 @@
 #include "app/GridMessageRouter.h"
 
-#include <QMetaMethod>
-
 #include "app/CColorGridWidget.h"
 #include "grid/MouseState.h"
 
@@ -24,8 +22,7 @@ std::uint32_t GridMessageRouter::TestMode() const {
 }
 
 bool GridMessageRouter::MarkRegionAvailable() const {
-    return (TestMode() & grid::TM_ADJACENT) &&
-           isSignalConnected(QMetaMethod::fromSignal(&GridMessageRouter::adjacentRegionChosen));
+    return (TestMode() & grid::TM_ADJACENT) != 0;
 }
 
 void GridMessageRouter::BeginMarkRegion() {

@@ -24,7 +24,7 @@ class GridMessageRouter final : public QObject {
     // Takes the messages of `widget` (and of the grid it shows).
     explicit GridMessageRouter(CColorGridWidget& widget, QObject* parent = nullptr);
 
-    // Command 32782: offered only in adjacent mode and only while a region flow is connected.
+    // Command 32782: offered only in adjacent mode.
     bool MarkRegionAvailable() const;
     // Starts the mark-region selection; the next WM_GRID_SELECT goes to adjacentRegionChosen.
     void BeginMarkRegion();

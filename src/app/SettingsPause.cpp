@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "acquisition/Station.h"
-#include "app/OperatorMessages.h"
+#include "app/commands/AcquisitionRestart.h"
 
 namespace zx {
 
@@ -24,8 +24,7 @@ void SettingsPause::End() {
     holding_ = false;
     if (!wasRunning_) return;
     sleep_(kSettleWait);
-    if (const std::string failed = station_.RestartAcquisition(); !failed.empty())
-        messages_.show({OperatorMessage::Icon::Error, std::nullopt, QString::fromStdString(failed), false});
+    RestartAcquisitionOrTell(station_, messages_);
 }
 
 }  // namespace zx
