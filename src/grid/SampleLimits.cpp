@@ -1,8 +1,11 @@
 #include "grid/SampleLimits.h"
 
+#include <cmath>
+
 namespace zx::grid {
 
-std::int32_t PercentFromEntered(double entered) { return TruncToInt(entered * 100.0); }
+// Rounded, not truncated: 8.2 × 100 is 819.99… in binary floating point.
+std::int32_t PercentFromEntered(double entered) { return TruncToInt(std::round(entered * 100.0)); }
 
 namespace {
 

@@ -26,7 +26,8 @@ struct DerivedSampleLimits {
     IntMatrix lower;
 };
 
-// The percent entered in the dialog as a decimal, stored as (int)(value × 100), truncated.
+// The percent entered in the dialog as a decimal, in hundredths of a percent: value × 100
+// rounded to the nearest hundredth (half away from zero).
 std::int32_t PercentFromEntered(double entered);
 
 // Per-node average of the ticked samples and the limits around it.

@@ -71,7 +71,9 @@ AreaValidation ValidateAreaSettings(const AreaSetting& panel, const AreaSetting&
     const std::int64_t panelXEnd = std::int64_t{panel.XORIGN} + panel.XSIZE;
     const std::int64_t panelYEnd = std::int64_t{panel.YORIGN} + panel.YSIZE;
 
-    if (panel.XORIGN > panel.XSIZE) {
+    // An origin is refused only when it lies past the matrix's lines: an area may well start
+    // further in than it is wide (X 20, width 10 on 32 lines).
+    if (panel.XORIGN >= matrix.MatrixX) {
         return Refuse(AREA_PANEL_EXTENT, "屏体起始行值不能大于行宽度值");
     }
     if (panel.XSIZE < 3) {
@@ -80,7 +82,7 @@ AreaValidation ValidateAreaSettings(const AreaSetting& panel, const AreaSetting&
     if (panelXEnd > matrix.MatrixX) {
         return Refuse(AREA_PANEL_EXTENT, "屏体起始行值与行宽度值不能大于硬件行宽度限制");
     }
-    if (panel.YORIGN > panel.YSIZE) {
+    if (panel.YORIGN >= matrix.MatrixY) {
         return Refuse(AREA_PANEL_EXTENT, "屏体起始列值不能大于宽度列值");
     }
     if (panel.YSIZE < 3) {

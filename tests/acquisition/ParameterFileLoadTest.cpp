@@ -291,8 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
                         return newer;
                     },
                     "文件版本不正确,载入失败！", true},
-        RefusedCase{"TouchOriginBeyondItsSize",
-                    [] { return Text([](ParameterSet& set) { set.panel.XORIGN = 5, set.panel.XSIZE = 4; }); },
+        RefusedCase{"TouchOriginPastTheMatrix",
+                    [] { return Text([](ParameterSet& set) { set.panel.XORIGN = 32, set.panel.XSIZE = 4; }); },
                     "屏体起始行值不能大于行宽度值", true},
         RefusedCase{
             "KeysInsideTheTouchArea",

@@ -1,6 +1,8 @@
 // The sample-limit computation and the capture row.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "GridTestUtil.h"
 #include "grid/SampleLimits.h"
 
@@ -85,7 +87,16 @@ TEST(SampleLimits, RefusedWithoutTickedSampleOrOnMismatch) {
 TEST(SampleLimits, PercentFromEntered) {
     EXPECT_EQ(PercentFromEntered(10.0), 1000);
     EXPECT_EQ(PercentFromEntered(12.5), 1250);
-    EXPECT_EQ(PercentFromEntered(0.999), 99);
+    EXPECT_EQ(PercentFromEntered(0.999), 100);
+}
+
+// Every one-decimal percent the dialog and a legacy file can hold is exact in hundredths, though
+// most of them are not exact in binary (8.2 × 100 is 819.99…).
+TEST(SampleLimits, PercentFromEnteredKeepsEveryOneDecimalValue) {
+    for (int tenths = 1; tenths <= 999; ++tenths) {
+        const std::string text = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+        EXPECT_EQ(PercentFromEntered(std::stod(text)), tenths * 10) << text;
+    }
 }
 
 TEST(SampleLimits, ZeroNodeOfTheComputingFrameFailsLater) {

@@ -63,18 +63,19 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, AreaValidationTest,
     ::testing::Values(
         // Touch area.
-        Case{"row 1: origin 5 above size 4, though it fits the matrix",
-             [](Areas& s) { s.panel = Area(5, 4, 4, 40); }, 0x400, "屏体起始行值不能大于行宽度值"},
+        Case{"row 1: X origin past the matrix", [](Areas& s) { s.panel = Area(32, 4, 4, 40); }, 0x400,
+             "屏体起始行值不能大于行宽度值"},
         Case{"row 2: two X lines", [](Areas& s) { s.panel.XSIZE = 2; s.panel.XORIGN = 0; }, 0x400,
              "屏体行值不能小于3"},
         Case{"row 3: X end 33 beyond the matrix", [](Areas& s) { s.panel.XORIGN = 10; s.panel.XSIZE = 23; },
              0x400, "屏体起始行值与行宽度值不能大于硬件行宽度限制"},
         Case{"row 3: a sum past 32 bits", [](Areas& s) {
-                 s.panel.XORIGN = 1 << 30;
+                 s.panel.XORIGN = 10;
                  s.panel.XSIZE = std::numeric_limits<std::int32_t>::max();
              },
              0x400, "屏体起始行值与行宽度值不能大于硬件行宽度限制"},
-        Case{"row 4", [](Areas& s) { s.panel.YORIGN = 5; s.panel.YSIZE = 4; }, 0x400, "屏体起始列值不能大于宽度列值"},
+        Case{"row 4: Y origin past the matrix", [](Areas& s) { s.panel.YORIGN = 52; s.panel.YSIZE = 4; }, 0x400,
+             "屏体起始列值不能大于宽度列值"},
         Case{"row 5", [](Areas& s) { s.panel.YORIGN = 0; s.panel.YSIZE = 2; }, 0x400, "屏体列值不能小于3"},
         Case{"row 6: Y end 53", [](Areas& s) { s.panel.YORIGN = 10; s.panel.YSIZE = 43; }, 0x400,
              "屏体起始列值与宽度列值不能大于硬件列值限制"},
@@ -133,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"row 18: 4 x 8 keys", [](Areas& s) { s.key = Area(24, 44, 4, 8); }, 0, kNoError},
         Case{"row 18: full matrix, keys disabled", [](Areas& s) { s.panel = Area(0, 0, 32, 52); s.key.ENABLE = 0; }, 0,
              kNoError},
+        Case{"row 18: X origin 20 beyond the width 10, inside the matrix",
+             [](Areas& s) { s.panel = Area(20, 4, 10, 40); s.key.ENABLE = 0; }, 0, kNoError},
+        Case{"row 18: Y origin 30 beyond the height 20, inside the matrix",
+             [](Areas& s) { s.panel = Area(4, 30, 20, 20); s.key.ENABLE = 0; }, 0, kNoError},
         Case{"row 18: keys touching the touch area's edge", [](Areas& s) { s.key = Area(24, 40, 4, 4); }, 0, kNoError},
         Case{"row 18: firmware 1.0 with keys beside the touch area's Y lines",
              [](Areas& s) { s.matrix.VersionByte = 0x10; s.key = Area(0, 44, 4, 8); }, 0, kNoError},

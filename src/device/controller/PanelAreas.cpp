@@ -33,13 +33,14 @@ int PanelAreas::ReadArea(std::uint8_t type, int blockSize, AreaSetting& area) {
 // Only the bytes of the area change. The rest of the block is the panel's own touch
 // configuration, and the back up that follows an area write would make losing it permanent.
 // A block that cannot be read is not written.
-int PanelAreas::WriteArea(std::uint8_t type, int blockSize, std::uint8_t enableByte, const AreaSetting& area,
+int PanelAreas::WriteArea(std::uint8_t type, int blockSize, std::uint8_t setBits, const AreaSetting& area,
                           OtherBytes other) {
     std::vector<std::uint8_t> block(static_cast<std::size_t>(blockSize), 0);
     if (other == OtherBytes::Keep) {
         if (const int rc = protocol_.ReadObject(type, 0, 0, block); rc != 0) return rc;
     }
-    block[0] = enableByte;
+    // Byte 0's other bits are the panel's own settings, kept as read.
+    block[0] = static_cast<std::uint8_t>((block[0] & ~kEnableBit) | setBits | (area.ENABLE & kEnableBit));
     block[1] = static_cast<std::uint8_t>(area.XORIGN);
     block[2] = static_cast<std::uint8_t>(area.YORIGN);
     block[3] = static_cast<std::uint8_t>(area.XSIZE);
@@ -52,8 +53,7 @@ int PanelAreas::WriteArea(std::uint8_t type, int blockSize, std::uint8_t enableB
 int PanelAreas::ReadTouchArea(AreaSetting& area) { return ReadArea(object::T9, kTouchBlock, area); }
 
 int PanelAreas::WriteTouchArea(const AreaSetting& area, OtherBytes other) {
-    return WriteArea(object::T9, kTouchBlock, static_cast<std::uint8_t>(kTouchReporting | (area.ENABLE & kEnableBit)),
-                     area, other);
+    return WriteArea(object::T9, kTouchBlock, kTouchReporting, area, other);
 }
 
 int PanelAreas::ReadKeyArea(AreaSetting& area) {
@@ -63,7 +63,7 @@ int PanelAreas::ReadKeyArea(AreaSetting& area) {
 
 int PanelAreas::WriteKeyArea(const AreaSetting& area, OtherBytes other) {
     if (const int rc = CheckKeyArray(); rc != 0) return rc;
-    return WriteArea(object::T15, kKeyBlock, static_cast<std::uint8_t>(area.ENABLE & kEnableBit), area, other);
+    return WriteArea(object::T15, kKeyBlock, 0, area, other);
 }
 
 }  // namespace zx

@@ -24,7 +24,8 @@ public:
     // Fill ENABLE, XORIGN, YORIGN, XSIZE, YSIZE and GAIN; a failed read leaves the area as it was.
     int ReadTouchArea(AreaSetting& area);
     int ReadKeyArea(AreaSetting& area);
-    // Read the block, set byte 0 (enabled), bytes 1–4 (origin, size), byte 6 (gain) and byte 7
+    // Read the block, set byte 0's enable bit (and the touch screen's reporting bit 0x80; the
+    // other bits of byte 0 stay as read), bytes 1–4 (origin, size), byte 6 (gain) and byte 7
     // (255), write it back: every other byte keeps what the controller held, bytes beyond the
     // block are not touched. 1 when the object is smaller than the block (T9) or not exactly
     // 11 bytes (T15); a failed read writes nothing and gives its error. With OtherBytes::Clear
@@ -34,7 +35,7 @@ public:
 
 private:
     int ReadArea(std::uint8_t type, int blockSize, AreaSetting& area);
-    int WriteArea(std::uint8_t type, int blockSize, std::uint8_t enableByte, const AreaSetting& area,
+    int WriteArea(std::uint8_t type, int blockSize, std::uint8_t setBits, const AreaSetting& area,
                   OtherBytes other);
     int CheckKeyArray() const;
 

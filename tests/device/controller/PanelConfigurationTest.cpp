@@ -27,15 +27,17 @@ TEST(PanelAreas, DefaultControllerHoldsTheWholeMatrix) {
     EXPECT_EQ(key.ENABLE, 0);
 }
 
-// An area write changes the area's bytes (0–4, 6 and 7) and nothing else: the other bytes of the
-// block are the panel's touch configuration, and the back up after the write makes permanent
-// whatever the block then holds. Checked after a back up and a reset, byte for byte.
+// An area write changes the area's bytes (1–4, 6 and 7) and in byte 0 only the enable bit (and
+// for the touch screen the reporting bit 0x80) and nothing else: the other bits and bytes of
+// the block are the panel's touch configuration, and the back up after the write makes
+// permanent whatever the block then holds. Checked after a back up and a reset, byte for byte.
 struct AreaWriteCase {
     const char* name;
     std::uint8_t type;
     std::uint8_t objectSize;  // bytes of the controller's instance; the write covers 36 (T9) or 11 (T15)
     AreaSetting area;
-    std::uint8_t byte0;  // what the write puts in byte 0
+    std::uint8_t deliveredByte0;  // what the controller held in byte 0
+    std::uint8_t byte0;           // what the write leaves there
 };
 
 void PrintTo(const AreaWriteCase& c, std::ostream* os) {
@@ -57,6 +59,7 @@ TEST_P(PanelAreaWrite, ChangesOnlyTheAreaBytesAndTheBackUpKeepsTheRest) {
     ControllerRig rig({.objects = test::ObjectsWith(c.type, c.objectSize)});
     Bytes delivered(c.objectSize);
     for (std::size_t i = 0; i < delivered.size(); ++i) delivered[i] = static_cast<std::uint8_t>(0x31 + 7 * i);
+    delivered[0] = c.deliveredByte0;
     rig.controller->configure([&](sim::ControllerRegisterMap& registers) {
         registers.write(registers.address(c.type), delivered);
     });
@@ -88,26 +91,46 @@ TEST_P(PanelAreaWrite, ChangesOnlyTheAreaBytesAndTheBackUpKeepsTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Objects, PanelAreaWrite,
     ::testing::Values(
+        // Bit 1 of a controller delivered with 0x83 is the panel's, not the station's.
         AreaWriteCase{"TouchArea",
                       object::T9,
                       36,
                       {.XORIGN = 2, .YORIGN = 3, .XSIZE = 20, .YSIZE = 40, .GAIN = 77, .ENABLE = 1},
-                      0x81},
+                      0x83,
+                      0x83},
         // The reports stay on even for a disabled area.
-        AreaWriteCase{
-            "TouchAreaDisabled", object::T9, 36, {.XSIZE = 32, .YSIZE = 52, .GAIN = 32, .ENABLE = 0}, 0x80},
+        AreaWriteCase{"TouchAreaDisabled",
+                      object::T9,
+                      36,
+                      {.XSIZE = 32, .YSIZE = 52, .GAIN = 32, .ENABLE = 0},
+                      0x83,
+                      0x82},
+        AreaWriteCase{"TouchAreaReportsSwitchedOn",
+                      object::T9,
+                      36,
+                      {.XSIZE = 32, .YSIZE = 52, .GAIN = 32, .ENABLE = 1},
+                      0x00,
+                      0x81},
         // Bytes 36 and on of a larger touch screen are not the block's.
         AreaWriteCase{"TouchAreaOfALargerObject",
                       object::T9,
                       40,
                       {.XSIZE = 32, .YSIZE = 52, .GAIN = 96, .ENABLE = 1},
-                      0x81},
+                      0x31,
+                      0xB1},
         // ENABLE bit 0 only.
         AreaWriteCase{"KeyArea",
                       object::T15,
                       11,
                       {.XORIGN = 22, .YORIGN = 1, .XSIZE = 4, .YSIZE = 5, .GAIN = 50, .ENABLE = 3},
-                      0x01}),
+                      0x06,
+                      0x07},
+        AreaWriteCase{"KeyAreaDisabled",
+                      object::T15,
+                      11,
+                      {.XORIGN = 22, .YORIGN = 1, .XSIZE = 4, .YSIZE = 5, .GAIN = 50, .ENABLE = 0},
+                      0x03,
+                      0x02}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Without the block as the controller holds it there is nothing safe to write back.
