@@ -11,7 +11,7 @@
 #include <ctime>
 
 #include "acquisition/Station.h"
-#include "app/SimulatedDevices.h"
+#include "app/devices/SimulatedDevices.h"
 #include "device/controller/ControllerDevice.h"
 
 namespace {

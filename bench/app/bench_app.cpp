@@ -15,9 +15,9 @@
 #include <sstream>
 
 #include "acquisition/Station.h"
-#include "app/CZentrix2Dlg.h"
-#include "app/GridPainter.h"
-#include "app/HeadlessStation.h"
+#include "app/window/CZentrix2Dlg.h"
+#include "app/gridview/GridPainter.h"
+#include "app/headless/HeadlessStation.h"
 #include "grid/ColorGrid.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "acquisition/DevicePresence.h"
 #include "acquisition/Station.h"
-#include "app/SimulatedDevices.h"
+#include "app/devices/SimulatedDevices.h"
 #include "device/controller/ControllerDevice.h"
 #include "sim/backend/SimHotplugSource.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "acquisition/Station.h"
-#include "app/SimulatedDevices.h"
+#include "app/devices/SimulatedDevices.h"
 #include "device/controller/ControllerDevice.h"
 
 namespace zx::test {

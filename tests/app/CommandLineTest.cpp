@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ArgumentsName.h"
-#include "app/CommandLine.h"
+#include "app/startup/CommandLine.h"
 
 namespace zx {
 namespace {

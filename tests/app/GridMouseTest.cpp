@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "../CaseNames.h"
-#include "app/CColorGridWidget.h"
+#include "app/gridview/CColorGridWidget.h"
 #include "grid/ColorGrid.h"
 
 namespace zx {

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/GridPainter.h"
-#include "app/QtColour.h"
+#include "app/gridview/GridPainter.h"
+#include "app/gridview/QtColour.h"
 #include "grid/ColorGrid.h"
 #include "grid/Palette.h"
 

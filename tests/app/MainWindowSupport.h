@@ -19,8 +19,8 @@
 #include <nlohmann/json.hpp>
 
 #include "acquisition/Station.h"
-#include "app/CStatusBarEx.h"
-#include "app/CZentrix2Dlg.h"
+#include "app/window/CStatusBarEx.h"
+#include "app/window/CZentrix2Dlg.h"
 #include "app/OperatorMessages.h"
 
 namespace zx::testing_support {

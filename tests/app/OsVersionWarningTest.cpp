@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/OsVersionWarning.h"
+#include "app/startup/OsVersionWarning.h"
 
 namespace zx {
 namespace {

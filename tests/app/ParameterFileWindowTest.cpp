@@ -13,8 +13,8 @@
 #include "MainWindowSupport.h"
 #include "acquisition/ParameterFileSave.h"
 #include "acquisition/Station.h"
-#include "app/CStatusBarEx.h"
-#include "app/StationMenus.h"
+#include "app/window/CStatusBarEx.h"
+#include "app/window/StationMenus.h"
 #include "params/ParameterFile.h"
 
 namespace zx {

@@ -17,8 +17,8 @@
 #include "CaseNames.h"
 #include "MainWindowSupport.h"
 #include "acquisition/Station.h"
-#include "app/CStatusBarEx.h"
-#include "app/StationMenus.h"
+#include "app/window/CStatusBarEx.h"
+#include "app/window/StationMenus.h"
 #include "app/samples/CAdvancedDlg.h"
 #include "params/LegacySetFixture.h"
 

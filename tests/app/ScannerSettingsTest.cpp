@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FocusScannerKeys.h"
+#include "app/devices/FocusScannerKeys.h"
 #include "app/OperatorMessages.h"
 #include "app/scannersettings/CScannerSettingDlg.h"
 #include "app/scannersettings/CUserMenuEdit.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "ArgumentsName.h"
-#include "app/CZentrix2App.h"
+#include "app/startup/CZentrix2App.h"
 #include "app/ExitCode.h"
 
 namespace zx {

@@ -7,10 +7,10 @@
 #include <QTimer>
 
 #include "ArgumentsName.h"
-#include "app/CZentrix2App.h"
-#include "app/CZentrix2Dlg.h"
+#include "app/startup/CZentrix2App.h"
+#include "app/window/CZentrix2Dlg.h"
 #include "app/ExitCode.h"
-#include "app/StationWindowFactory.h"
+#include "app/startup/StationWindowFactory.h"
 
 namespace zx {
 namespace {

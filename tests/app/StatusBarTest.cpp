@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "app/CStatusBarEx.h"
+#include "app/window/CStatusBarEx.h"
 
 namespace zx {
 namespace {

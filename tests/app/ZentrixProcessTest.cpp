@@ -18,7 +18,7 @@
 
 #include "../tools/LocalHttpServer.h"
 #include "app/ExitCode.h"
-#include "app/SingleInstanceGuard.h"
+#include "app/startup/SingleInstanceGuard.h"
 
 namespace zx {
 namespace {

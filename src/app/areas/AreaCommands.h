@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/SettingsPause.h"
+#include "app/commands/SettingsPause.h"
 #include "app/areas/GroupSetting.h"
 #include "params/AreaSetting.h"
 

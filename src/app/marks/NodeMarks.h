@@ -4,7 +4,7 @@
 // Ctrl+double-click on a marked node drops its mark. The marks are saved in the settings store
 // at once, so they come back after a restart, and the parameter file carries them.
 
-#include "app/SettingsPause.h"
+#include "app/commands/SettingsPause.h"
 
 namespace zx {
 

@@ -1,6 +1,6 @@
 #include "app/placement/PlaceTriggerCommand.h"
 
-#include "app/StationNotices.h"
+#include "app/window/StationNotices.h"
 
 namespace zx {
 

@@ -13,7 +13,7 @@
 #include "acquisition/service/SelfTestSequence.h"
 #include "acquisition/service/SelfTestTexts.h"
 #include "acquisition/service/TesterIdentity.h"
-#include "app/CColorGridWidget.h"
+#include "app/gridview/CColorGridWidget.h"
 #include "app/QtOperatorMessages.h"
 #include "app/service/ServiceToolLink.h"
 #include "device/backend/HotplugSource.h"

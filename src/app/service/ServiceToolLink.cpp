@@ -1,6 +1,6 @@
 #include "app/service/ServiceToolLink.h"
 
-#include "app/WindowHotplug.h"
+#include "app/devices/WindowHotplug.h"
 #include "device/controller/ControllerUsbIds.h"
 
 namespace zx {

@@ -10,7 +10,7 @@
 
 #include "acquisition/service/ToolDeviceChange.h"
 #include "app/StartupOptions.h"
-#include "app/StationDevices.h"
+#include "app/devices/StationDevices.h"
 #include "device/controller/ObjectProtocol.h"
 #include "device/controller/UsbTransport.h"
 

@@ -14,7 +14,7 @@
 #include "CaseNames.h"
 #include "acquisition/AreaRecords.h"
 #include "acquisition/ParameterFileSave.h"
-#include "app/StationMenus.h"
+#include "app/window/StationMenus.h"
 #include "app/adjacent/AdjacentCommands.h"
 #include "app/adjacent/CAdjacentDlg.h"
 #include "grid/ColorGrid.h"

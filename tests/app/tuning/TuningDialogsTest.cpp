@@ -13,8 +13,8 @@
 
 #include "../DialogSupport.h"
 #include "../MainWindowSupport.h"
-#include "app/SimulatedDevices.h"
-#include "app/StationDevices.h"
+#include "app/devices/SimulatedDevices.h"
+#include "app/devices/StationDevices.h"
 #include "app/tuning/CSptCTEConfigT46.h"
 #include "app/tuning/CSptCTEConfigT56.h"
 #include "device/controller/ObjectType.h"

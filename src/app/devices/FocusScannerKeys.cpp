@@ -1,0 +1,56 @@
+#include "app/devices/FocusScannerKeys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "device/scanner/UsKeyboard.h"
+#include "device/scanner/VirtualKeys.h"
+#include "records/scanner/ScanTriggers.h"
+
+namespace zx {
+
+FocusScannerKeys::FocusScannerKeys(QWidget& window, ScanTriggers& triggers)
+    : window_(window), triggers_(triggers) {
+    qApp->installEventFilter(this);
+}
+
+FocusScannerKeys::~FocusScannerKeys() {
+    qApp->removeEventFilter(this);
+}
+
+std::uint32_t FocusScannerKeys::VirtualKey(const QKeyEvent& event) {
+    const int key = event.key();
+    if ((event.modifiers() & Qt::KeypadModifier) != 0 && key >= Qt::Key_0 && key <= Qt::Key_9)
+        return vk::kNumpad0 + static_cast<std::uint32_t>(key - Qt::Key_0);
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return vk::kReturn;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return vk::kTab;
+        case Qt::Key_Escape:
+            return vk::kEscape;
+        default:
+            break;
+    }
+    // Qt names the other printable keys by the (upper case) character they type.
+    if (key >= 0x20 && key <= 0x7E) {
+        if (const std::optional<ScannerKey> usKey = UsKeyForCharacter(static_cast<char>(key)))
+            return usKey->virtualKey;
+    }
+    return 0;
+}
+
+bool FocusScannerKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    // The first receiver only: the focus widget, or the active window when nothing has focus.
+    QWidget* first =
+        QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (watched != first || first == nullptr || first->window() != &window_) return false;
+    const std::uint32_t virtualKey = VirtualKey(*static_cast<QKeyEvent*>(event));
+    return virtualKey != 0 && triggers_.OnFocusKeyDown(virtualKey);
+}
+
+}  // namespace zx

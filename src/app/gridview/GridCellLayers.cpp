@@ -1,0 +1,174 @@
+#include "app/gridview/GridCellLayers.h"
+
+#include <algorithm>
+
+#include "app/gridview/GdiFont.h"
+#include "app/gridview/QtColour.h"
+
+namespace zx {
+
+using namespace grid;
+
+namespace {
+
+const QString kNarrow = QStringLiteral("Arial Narrow");
+const QString kArial = QStringLiteral("Arial");
+constexpr Colour kOutlineGrey = 0xC8C8C8;
+constexpr Colour kDarkEdge = 0x404040;
+constexpr Colour kHeaderLight = 0xFFFFFF;
+constexpr Colour kPassFill = 0x00FF00;
+constexpr Colour kFailFill = 0x0000FF;
+constexpr Colour kZeroFill = 0xD0B3CD;
+constexpr Colour kMaskFill = 0x646464;
+constexpr std::uint32_t kMarkBits = 0xFF0;
+constexpr std::uint32_t kProblemBits = 0x3F0;
+constexpr std::uint32_t kKindBits = 0x00F;
+
+QString Reading(std::int32_t v) { return QString::asprintf("%05d", v); }
+
+}  // namespace
+
+Colour GridCellLayers::PressedTint(Colour c) {
+    const auto tint = [](int v) { return v < 56 ? v + 200 : 255; };
+    return MakeColour(tint(RedOf(c)), tint(GreenOf(c)), tint(BlueOf(c)));
+}
+
+Colour GridCellLayers::Inverse(Colour c) { return MakeColour(255 - RedOf(c), 255 - GreenOf(c), 255 - BlueOf(c)); }
+
+QString GridCellLayers::StatusLetter(std::uint32_t status) {
+    QString letter;
+    if (status & NS_LOW) letter = QStringLiteral("L");
+    if (status & NS_HIGH) letter = QStringLiteral("H");
+    if (status & NS_OPEN) letter = QStringLiteral("O");
+    if (status & NS_SHORT_G) letter = QStringLiteral("G");
+    if (status & NS_SHORT_V) letter = QStringLiteral("V");
+    if (status & NS_SHORT_S) letter = QStringLiteral("S");
+    if (status & NS_PASS) letter = QStringLiteral("P");
+    if (status & NS_FAIL) letter = QStringLiteral("F");
+    return letter;
+}
+
+void GridCellLayers::Headers() {
+    if (d_.yAxis.empty()) return;
+    const GridRect& first = d_.yAxis.front().header;
+    const QFont font = canvas_.Font(kNarrow, first.Height(), first.Width() / 4, GdiFont::kThin);
+    const bool labels = first.Width() / 4 > 0;
+    const auto draw = [&](const std::vector<AxisEntry>& axis, int hovered, bool yAxis) {
+        for (std::size_t i = 0; i < axis.size(); ++i) {
+            const AxisEntry& e = axis[i];
+            if (!e.visible) continue;
+            const GridRect& r = e.header;
+            const GridRect enlarged = GridCanvas::Inflate(r, 1, 1, 1, 1);
+            canvas_.Outline(enlarged, kOutlineGrey);
+            if (r.Width() > 3 && r.Height() > 3) {
+                const bool pressed = state_.leftButtonDown && static_cast<int>(i) == hovered;
+                canvas_.Fill(r, pressed ? COLOUR_RED : e.fillColour);
+                canvas_.Border3d(GridCanvas::Inflate(r, 0, 0, 1, 1), kDarkEdge, kHeaderLight);
+            }
+            if (!labels) continue;
+            const QString label = QString::number(e.line + d_.numberingBase);
+            if (yAxis) {
+                canvas_.Text(enlarged, label, font, e.textColour, Qt::AlignCenter);
+            } else {
+                canvas_.Text(GridCanvas::Inflate(r, -1, -1, -1, -1), label, font, e.textColour, Qt::AlignCenter);
+            }
+        }
+    };
+    draw(d_.yAxis, state_.hovered.y, true);
+    draw(d_.xAxis, state_.hovered.x, false);
+}
+
+void GridCellLayers::NodeCells() {
+    d_.ForEachShownNode([&](int y, int x) {
+        const GridNode& node = d_.Node(y, x);
+        const GridRect& cell = node.cell;
+        const Colour colour = Pressed(y, x) ? PressedTint(node.colour) : node.colour;
+        canvas_.Outline(GridCanvas::Inflate(cell, 1, 1, 1, 1), kOutlineGrey);
+        if (cell.Width() > 3 && cell.Height() > 3) {
+            canvas_.Fill(cell, colour);
+            canvas_.Border3d(cell, kDarkEdge, COLOUR_RED);
+        }
+    });
+    canvas_.Outline(d_.client, kOutlineGrey);
+}
+
+void GridCellLayers::ReadingTexts() {
+    if (d_.Empty()) return;
+    const GridRect& probe = d_.Node(0, 0).cell;
+    const int uw = probe.Width() - 2;
+    const int cw = static_cast<int>(uw / 6.5);
+    const int uh = probe.Height() - 2;
+    if (cw < 2 || uh < 12) return;
+
+    const std::uint32_t mode = d_.testMode;
+    const bool difference = mode & TM_DIFFERENCE;
+    const bool sample = mode & TM_SAMPLE;
+    const bool adjacent = mode & TM_ADJACENT;
+    const bool split = !difference && (sample || adjacent);
+    const QFont value = canvas_.Font(kNarrow, split ? uh / 2 : uh, cw, GdiFont::kThin);
+    const QFont small = canvas_.Font(kNarrow, uh / 3, cw / 2, GdiFont::kThin);
+    const bool blackText = difference && d_.displayStyle == STYLE_TEXT;
+
+    d_.ForEachShownNode([&](int y, int x) {
+        const GridNode& node = d_.Node(y, x);
+        const Colour c = node.colour;
+        const Colour ink =
+            blackText ? 0 : MakeColour(127 - RedOf(c) / 2, 127 - GreenOf(c) / 2, 127 - BlueOf(c) / 2);
+        const GridRect& cell = node.cell;
+        if ((mode & TM_THRESHOLD) || split) canvas_.Text(cell, Reading(node.value), value, ink, Qt::AlignCenter);
+        if (!split) return;
+        if (sample) {
+            const Qt::Alignment h = adjacent ? Qt::AlignLeft : Qt::AlignHCenter;
+            canvas_.Text(cell, Reading(d_.sampleUpper[y][x]), small, ink, Qt::AlignTop | h);
+            canvas_.Text(cell, Reading(d_.sampleLower[y][x]), small, ink, Qt::AlignBottom | h);
+        }
+        if (adjacent) {
+            const QString percent = QString::asprintf("%.0f%%", node.adjacentPercent / 100.0);
+            canvas_.Text(cell, percent, small, ink, Qt::AlignBottom | Qt::AlignRight);
+        }
+    });
+}
+
+void GridCellLayers::Letter(const GridNode& node, const GridRect& cell) {
+    const QString letter = StatusLetter(node.status);
+    if (letter.isEmpty() || d_.displayStyle == STYLE_BACKGROUND) return;
+    Colour colour = Inverse(node.colour);
+    if (node.status & NS_PASS) colour = COLOUR_BLUE;
+    if (node.status & NS_FAIL) colour = 0x000000;
+    if (d_.displayStyle == STYLE_TEXT && (node.status & kProblemBits)) colour = COLOUR_RED;
+    const int uw = cell.Width() - 2;
+    const int uh = cell.Height() - 2;
+    const QFont font =
+        canvas_.Font(kArial, std::max(uh, 1), std::max(static_cast<int>(uw * 0.6), 1), GdiFont::kThin);
+    canvas_.Text(cell, letter, font, colour, Qt::AlignCenter);
+}
+
+void GridCellLayers::StatusMarks() {
+    d_.ForEachShownNode([&](int y, int x) {
+        const GridNode& node = d_.Node(y, x);
+        const GridRect& cell = node.cell;
+        const GridRect inner = GridCanvas::Inflate(cell, -1, -1, -2, -2);
+        if (node.status & kMarkBits) {
+            if (node.status & NS_PASS) canvas_.Fill(inner, kPassFill);
+            if (node.status & NS_FAIL) canvas_.Fill(inner, kFailFill);
+            Letter(node, cell);
+        }
+        if (!(node.status & kKindBits)) return;
+        if (node.status & NS_ZERO) canvas_.Fill(inner, kZeroFill);
+        if (node.status & NS_KEY) {
+            QPainter& p = canvas_.Painter();
+            p.setPen(QPen(ToQColor(Inverse(node.colour)), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(GridCanvas::ToQRect(inner));
+        }
+        if (node.status & NS_MASK) {
+            const GridRect mask = GridCanvas::Inflate(cell, -1, -1, -2, -1);
+            canvas_.Fill(mask, kMaskFill);
+            canvas_.Line(mask.left + 1, mask.top + 1, mask.right - 2, mask.bottom - 2, COLOUR_RED, 1);
+            canvas_.Line(mask.right - 2, mask.top + 1, mask.left + 1, mask.bottom - 2, COLOUR_RED, 1);
+            Letter(node, cell);
+        }
+    });
+}
+
+}  // namespace zx

@@ -1,0 +1,38 @@
+#pragma once
+// The layers of the grid picture that walk the matrix: headers, node cells, reading texts and
+// status marks.
+
+#include "app/gridview/GridCanvas.h"
+#include "app/gridview/GridPaintState.h"
+#include "grid/GridData.h"
+
+namespace zx {
+
+class GridCellLayers {
+public:
+    GridCellLayers(GridCanvas& canvas, const grid::GridData& data, const GridPaintState& state)
+        : canvas_(canvas), d_(data), state_(state) {}
+
+    void Headers();
+    void NodeCells();
+    void ReadingTexts();
+    void StatusMarks();
+
+    // Each channel c becomes c + 200 below 56, else 255: the tint of a pressed node.
+    static grid::Colour PressedTint(grid::Colour c);
+    static grid::Colour Inverse(grid::Colour c);
+    // The letter of a node's status bits (the last that applies of L H O G V S P F), or none.
+    static QString StatusLetter(std::uint32_t status);
+
+private:
+    bool Pressed(int y, int x) const {
+        return state_.leftButtonDown && state_.hovered.y == y && state_.hovered.x == x;
+    }
+    void Letter(const grid::GridNode& node, const grid::GridRect& cell);
+
+    GridCanvas& canvas_;
+    const grid::GridData& d_;
+    const GridPaintState& state_;
+};
+
+}  // namespace zx

@@ -1,0 +1,29 @@
+#include "app/window/StationNotices.h"
+
+namespace zx {
+
+void StationNotices::ConfigurationRefused(const std::string& message) {
+    emit configurationRefused(QString::fromStdString(message));
+}
+
+void StationNotices::ConnectionReady(const ControllerDevice&) { emit connectionReady(); }
+
+void StationNotices::SettingsLoaded(const StationSettings& settings, const PlacementSettings& placement) {
+    if (settingsHandler_) settingsHandler_(settings, placement);
+    emit screenLimitsEnabled(settings.screenLimits.ScreenThresholdEnable != 0);
+}
+
+void StationNotices::RepaintGrid() {
+    if (!repaintQueued_.exchange(true)) emit repaintRequested();
+}
+
+void StationNotices::StoreFailed(const SettingsStoreFailure& failure) {
+    emit settingsStoreFailed(QString::fromStdString(failure.OneLine()));
+}
+
+void StationNotices::Emit(const nlohmann::json& event) {
+    if (event.value("event", "") != "error") return;
+    emit stationError(QString::fromStdString(event.value("message", "")));
+}
+
+}  // namespace zx
