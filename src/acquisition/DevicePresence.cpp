@@ -173,6 +173,9 @@ void DevicePresence::Countdown() {
     station_.Transport().SignalResponse();
     station_.Startup().Join();
     station_.StopAcquisition();
+    // Nothing sounds for a product that can no longer be judged, and what lies on the fixture
+    // when the controller is back is judged as a new placement.
+    station_.Step().ReportControllerLost();
     ShowBanner(kBannerWait);
     Emit(MakeEvent<"countdown">({{"seconds", kCountdownSeconds}}));
     MarkDisconnected();

@@ -14,6 +14,12 @@ public:
     // `placementValue`: the integer average of the first group's unmasked nodes, −1 when no
     // node counts.
     virtual void ReportFrame(std::int32_t placementValue) = 0;
+    // The controller is lost: nothing on the fixture is judged until it is back, and what lies
+    // there then may be another product. The placement ends as if the product had been taken
+    // away, and the result output goes off. Called under the frame lock, between passes.
+    virtual void ControllerLost() = 0;
+    // The station stops: the result output goes off, so that nothing sounds after it.
+    virtual void StationStopping() = 0;
 };
 
 }  // namespace zx

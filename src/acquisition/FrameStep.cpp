@@ -119,6 +119,16 @@ bool FrameStep::Run() {
     return !FrameLimitReached();
 }
 
+void FrameStep::ReportControllerLost() {
+    std::lock_guard frame(frameLock_);
+    if (reporter_ != nullptr) reporter_->ControllerLost();
+}
+
+void FrameStep::ReportStationStopping() {
+    std::lock_guard frame(frameLock_);
+    if (reporter_ != nullptr) reporter_->StationStopping();
+}
+
 // The zeros a failed request leaves are no reading: judged, they would pass.
 void FrameStep::SkipUnreadFrame(int requestResult) {
     grid_.ClearVerdict();

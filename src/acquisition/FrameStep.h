@@ -58,6 +58,9 @@ public:
     // Runs one whole pass under the frame lock; false when the frame limit is reached and no
     // pass may follow.
     bool Run();
+    // Tell the reporter, between two passes (a pass in flight ends first).
+    void ReportControllerLost();
+    void ReportStationStopping();
 
   private:
     void BuildMatrix(const std::uint8_t* stream, grid::IntMatrix& matrix, bool difference);

@@ -62,6 +62,7 @@ void Station::Shutdown() {
     startup_.Join();
     acquisition_.Stop();
     acquisition_.JoinAll();
+    step_.ReportStationStopping();  // while the bridge is open: nothing sounds after the station
     transport_.Close();
     bridge_.close();
 }

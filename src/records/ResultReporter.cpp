@@ -12,6 +12,9 @@ namespace zx {
 
 namespace {
 
+// The placement value of a placement that ends without a frame: the controller was lost.
+constexpr std::int32_t kNothingMeasured = -1;
+
 // The per-frame counter trace; off unless enabled (QT_LOGGING_RULES="zentrix2.frame.debug=true").
 Q_LOGGING_CATEGORY(lcFrameTrace, "zentrix2.frame", QtWarningMsg)
 
@@ -84,6 +87,14 @@ void ResultReporter::ReportFrame(std::int32_t placementValue) {
     placementSettled_ = true;
     RequestPlacementRecord(settings.connectType);
 }
+
+void ResultReporter::ControllerLost() {
+    if (productPresent_) EndPlacement(kNothingMeasured, CurrentSettings().connectType);
+    placementRecorded_.store(false);
+    WriteOutput(0);
+}
+
+void ResultReporter::StationStopping() { WriteOutput(0); }
 
 void ResultReporter::WriteOutput(std::uint8_t value) {
     if (channel_.setResultOutput(value) != bridge::result::kOk) {

@@ -11,7 +11,10 @@
 //
 // Events: "output" {value} when the value written to the result output changes, "placement"
 // {present, value} when a product is put down and {present, value, settled} when it is taken
-// away (settled: its verdict became stable while it lay there).
+// away (settled: its verdict became stable while it lay there). A lost controller ends the
+// placement the same way (value −1: nothing was measured) and switches the output off; the
+// first product judged after the reconnection is a new placement. The output goes off when
+// the station stops, too.
 
 #include <atomic>
 #include <cstdint>
@@ -45,6 +48,8 @@ class ResultReporter : public FrameReporter {
     void ApplyPlacement(const PlacementSettings& placement);
 
     void ReportFrame(std::int32_t placementValue) override;
+    void ControllerLost() override;
+    void StationStopping() override;
 
     // A record has been asked for the product on the fixture (placementRecorded).
     bool PlacementRecorded() const { return placementRecorded_.load(); }

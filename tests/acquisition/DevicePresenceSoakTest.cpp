@@ -2,7 +2,8 @@
 // the controller unplugged in the middle of frames (back after the countdown gave up, or while
 // it still runs), unplugged again during the connection start-up that follows, and the bridge
 // unplugged beside it, alone in the middle of frames, during the countdown and during the
-// connection start-up. Every cycle ends with frames judged again and the bridge open; the
+// connection start-up. The buzzer, set to sound for the passing panel, is off whenever the
+// controller is away. Every cycle ends with frames judged again and the bridge open; the
 // threads, open files, heap in use and (without a sanitizer's quarantine) resident memory do not
 // grow between the first and the last hundred cycles (the leak a day's shift would hit), and
 // nothing of the station's threads is left once it has shut down.
@@ -110,6 +111,11 @@ void UnplugDuringStartUp(test::PresenceStation& s, int request, bool controller)
     });
 }
 
+// Nothing sounds while the controller is away, whatever the buzzer did for the last panel.
+void ExpectSilent(test::PresenceStation& s) {
+    ASSERT_FALSE(s.devices.Bridge().buzzerOn()) << "the buzzer sounds while the controller is away";
+}
+
 // One cycle; the journal holds this cycle's calls only, so the soak's own records stay small.
 void Cycle(test::PresenceStation& s, int cycle, int startUpRequests) {
     s.journal.Clear();
@@ -119,12 +125,14 @@ void Cycle(test::PresenceStation& s, int cycle, int startUpRequests) {
             s.PlugController(false);
             ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
             ASSERT_TRUE(s.CountdownEnds());
+            ExpectSilent(s);
             s.PlugController(true);
             break;
         case 1:  // unplugged mid-frames, back while the countdown runs: the arrival and the countdown both
                  // reopen
             s.PlugController(false);
             ASSERT_TRUE(s.journal.WaitFor("event:disconnected"));
+            ExpectSilent(s);
             s.PlugController(true);
             ASSERT_TRUE(s.CountdownEnds());
             break;
@@ -132,11 +140,13 @@ void Cycle(test::PresenceStation& s, int cycle, int startUpRequests) {
             s.PlugController(false);
             ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
             ASSERT_TRUE(s.CountdownEnds());
+            ExpectSilent(s);
             s.journal.Clear();
             UnplugDuringStartUp(s, startUpRequest, true);
             s.PlugController(true);
             ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
             ASSERT_TRUE(s.CountdownEnds());
+            ExpectSilent(s);
             ASSERT_EQ(s.journal.Count("ready"), 0);
             s.PlugController(true);
             break;
@@ -145,6 +155,7 @@ void Cycle(test::PresenceStation& s, int cycle, int startUpRequests) {
             s.PlugBridge(false);
             s.PlugController(false);
             ASSERT_TRUE(s.journal.WaitFor("event:disconnected"));
+            ExpectSilent(s);
             s.PlugBridge(true);
             s.PlugController(true);
             ASSERT_TRUE(s.CountdownEnds());
@@ -158,9 +169,11 @@ void Cycle(test::PresenceStation& s, int cycle, int startUpRequests) {
         case 5:  // the bridge unplugged while the countdown of a lost controller runs
             s.PlugController(false);
             ASSERT_TRUE(s.journal.WaitFor("event:disconnected"));
+            ExpectSilent(s);
             s.PlugBridge(false);
             ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
             ASSERT_TRUE(s.CountdownEnds());
+            ExpectSilent(s);
             s.PlugBridge(true);
             s.PlugController(true);
             break;
@@ -168,6 +181,7 @@ void Cycle(test::PresenceStation& s, int cycle, int startUpRequests) {
             s.PlugController(false);
             ASSERT_TRUE(s.journal.WaitFor("event:reinsert"));
             ASSERT_TRUE(s.CountdownEnds());
+            ExpectSilent(s);
             UnplugDuringStartUp(s, startUpRequest, false);
             s.PlugController(true);
             ASSERT_TRUE(s.FramesFlow(2));
@@ -207,6 +221,7 @@ TEST(DevicePresenceSoak, ThousandUnplugReplugCycles) {
     std::uint64_t frames = 0;
     {
         auto s = std::make_unique<test::PresenceStation>();
+        s->SoundOnPass();
         ASSERT_EQ(s->StartUp(), 0);
         ASSERT_TRUE(s->FramesFlow());
         for (int cycle = 0; cycle < kCycles; ++cycle) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PresenceStation.h"
 #include "sim/scenario/Scenario.h"
 
@@ -157,6 +159,39 @@ TEST(DevicePresence, UnplugMidFrameCountsDownAndReplugResumesVerdicts) {
     EXPECT_TRUE(s.station.Bridge().isOpen());
     // The grid reset cleared the banner with the same colour.
     EXPECT_EQ(s.station.Grid().GetBanner(), (grid::TextLine{false, "", grid::COLOUR_RED}));
+}
+
+// A product lies on the fixture, judged and recorded, the buzzer sounding for it. The
+// controller is pulled: the buzzer goes off at once (not at the end of the countdown) and stays
+// off while the controller is away, and the placement ends as a product taken away. Whatever
+// lies there when the controller is back is a new placement with its own record.
+TEST(DevicePresence, LostControllerSilencesTheBuzzerAndEndsThePlacement) {
+    PresenceStation s;
+    s.SoundOnPass();
+    ASSERT_EQ(s.StartUp(), 0);
+    ASSERT_TRUE(s.BuzzerBecomes(true));
+    ASSERT_TRUE(s.FramesFlow(1));  // the record is asked for right after the output is written
+    ASSERT_EQ(s.records.requests, 1);
+
+    s.PlugController(false);
+    ASSERT_TRUE(s.journal.WaitFor("event:disconnected"));
+    EXPECT_FALSE(s.devices.Bridge().buzzerOn());
+    const auto calls = s.journal.Calls();
+    const auto at = [&calls](const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
+    EXPECT_LT(at("event:placement:taken"), at("event:disconnected"));
+    EXPECT_LT(at("event:output:0"), at("event:disconnected"));
+    ASSERT_TRUE(s.CountdownEnds());
+    EXPECT_FALSE(s.devices.Bridge().buzzerOn());
+
+    s.journal.Clear();
+    s.PlugBridge(true);  // the countdown that found no controller closed it
+    s.PlugController(true);
+    ASSERT_TRUE(s.BuzzerBecomes(true));
+    ASSERT_TRUE(s.FramesFlow(1));
+    EXPECT_EQ(s.journal.Count("event:placement:put"), 1);
+    EXPECT_EQ(s.records.requests, 2);
 }
 
 // The controller unplugged at any one request of the connection start-up, as a real unplug

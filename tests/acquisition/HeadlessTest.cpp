@@ -327,6 +327,72 @@ INSTANTIATE_TEST_SUITE_P(StopConditions, HeadlessStopDuringHotplugBurst,
                              return std::string(row.param.name);
                          });
 
+// A failing panel sounds the buzzer; it must not sound on once nothing judges the panel any
+// more: when its controller is unplugged for good (the loss switches it off at once, not only
+// the end of the run), and when the run ends by its time or by a signal.
+struct SilenceCase {
+    const char* name;
+    bool unplugged;  // the controller is pulled at 3 s and never comes back
+    int signal;      // sent once the buzzer sounds, or 0 (the run ends after 6 s)
+};
+
+class HeadlessBuzzerSilenced : public ::testing::TestWithParam<SilenceCase> {};
+
+TEST_P(HeadlessBuzzerSilenced, WhenNothingJudgesThePanelAnyMore) {
+    const SilenceCase& c = GetParam();
+    QTemporaryDir folder;
+    nlohmann::json scenario = {{"timing", {{"reportIntervalUs", 0}}},
+                               {"panel", {{"baseline", 30000}, {"noise", 0},
+                                          {"defects", {{{"x", 5}, {"y", 7}, {"kind", "low"}, {"value", 12000}}}}}}};
+    if (c.unplugged) scenario["hotplug"] = {{{"atMs", 3000}, {"device", "controller"}, {"plugged", false}}};
+    const QString path = folder.filePath("failing.json");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(scenario.dump()));
+    file.close();
+    QStringList arguments{"--headless", "--simulate=" + path, "--sim-dir=" + folder.path()};
+    if (c.signal == 0) arguments << "--seconds" << "6";
+    QProcess process;
+    process.start(QStringLiteral(ZENTRIX2_BINARY), arguments);
+    ASSERT_TRUE(process.waitForStarted());
+    if (c.signal != 0) {
+        ASSERT_TRUE(AwaitEvent(process, "output", 1));
+        ::kill(static_cast<pid_t>(process.processId()), c.signal);
+    }
+    const Outcome run = Finish(process);
+    ASSERT_EQ(run.exitCode, 0);
+    std::vector<int> outputs;
+    std::size_t silencedAt = run.events.size();  // the first "output" 0 after the buzzer sounded
+    std::size_t lostAt = run.events.size();      // "disconnected"
+    for (std::size_t i = 0; i < run.events.size(); ++i) {
+        const auto& e = run.events[i];
+        if (e["event"] == "output") {
+            outputs.push_back(e["value"]);
+            if (e["value"] == 0 && silencedAt == run.events.size() &&
+                std::find(outputs.begin(), outputs.end(), 1) != outputs.end())
+                silencedAt = i;
+        }
+        if (e["event"] == "disconnected" && lostAt == run.events.size()) lostAt = i;
+    }
+    ASSERT_FALSE(outputs.empty());
+    EXPECT_EQ(outputs.front(), 1) << "the failing panel sounds";
+    EXPECT_EQ(outputs.back(), 0) << "the buzzer is left sounding";
+    EXPECT_EQ(run.events.back()["event"], "summary");
+    if (c.unplugged) {
+        ASSERT_LT(lostAt, run.events.size());
+        EXPECT_LT(silencedAt, lostAt) << "silenced only when the run ended";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, HeadlessBuzzerSilenced,
+                         ::testing::Values(SilenceCase{"ControllerUnpluggedForGood", true, 0},
+                                           SilenceCase{"RunTimeOver", false, 0},
+                                           SilenceCase{"Interrupt", false, SIGINT},
+                                           SilenceCase{"Terminate", false, SIGTERM}),
+                         [](const ::testing::TestParamInfo<SilenceCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
 // Scans of the scenario reach the records end to end: keys typed on the keyboard-type scanner,
 // bytes from the COM-port scanner.
 std::vector<std::string> ScannedCodes(const Outcome& run) {

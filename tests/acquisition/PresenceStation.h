@@ -1,7 +1,8 @@
 #pragma once
 // A station on the virtual devices with its device presence handling: a "window thread" that
 // runs the handlers and the posted work, the simulator's hot-plug source, the presence view and
-// the station events recorded, and waits shortened 200-fold (the countdown takes 80 ms).
+// the station events recorded, the result reporter driving the virtual bridge's buzzer (records
+// counted), and waits shortened 200-fold (the countdown takes 80 ms).
 
 #include <QTemporaryDir>
 #include <boost/thread/thread.hpp>
@@ -18,6 +19,7 @@
 #include "acquisition/DevicePresence.h"
 #include "acquisition/Station.h"
 #include "app/devices/SimulatedDevices.h"
+#include "records/ResultReporter.h"
 #include "device/controller/ControllerDevice.h"
 #include "sim/backend/SimHotplugSource.h"
 
@@ -91,8 +93,11 @@ public:
     void ConnectionStarting() override { Note("starting"); }
     void ShowWarning(const std::string& text) override { Note("warning:" + text); }
     void Emit(const nlohmann::json& event) override {
-        std::string text = "event:" + event.at("event").get<std::string>();
+        const std::string name = event.at("event").get<std::string>();
+        std::string text = "event:" + name;
         if (event.contains("seconds")) text += ":" + std::to_string(event.at("seconds").get<int>());
+        if (name == "output") text += ":" + std::to_string(event.at("value").get<int>());
+        if (name == "placement") text += event.at("present").get<bool>() ? ":put" : ":taken";
         Note(text);
     }
 
@@ -152,6 +157,12 @@ private:
     std::atomic<DevicePresence*> presence_{nullptr};
 };
 
+class CountingRecords : public RecordRequester {
+public:
+    void RequestRecord(std::string_view, std::uint32_t) override { ++requests; }
+    std::atomic<int> requests{0};
+};
+
 inline void ShortSleep(std::chrono::milliseconds duration) {
     boost::this_thread::sleep_for(boost::chrono::microseconds(duration.count() * 5));
 }
@@ -171,7 +182,10 @@ public:
           linkErrors(window),
           station(devices.Usb(), devices.Hid(), CRegEditClass(devices.StoreFile()), journal, &linkErrors),
           presence(station, journal, [this](std::function<void()> work) { window.Post(std::move(work)); },
-                   std::move(sleep)) {
+                   std::move(sleep)),
+          reporter(station.Grid(), station.Bridge(), records, scans, &journal) {
+        reporter.ApplySettings(PlacementSettings{}, ResultReporter::kConnectKeyboard);
+        station.Step().SetReporter(&reporter);
         journal.SetGrid(&station.Grid());
         presence.SetEvents(&journal);
         linkErrors.SetPresence(&presence);
@@ -180,6 +194,7 @@ public:
         linkErrors.SetPresence(nullptr);
         window.Run([this] { presence.Shutdown(); });
         station.Shutdown();
+        station.Step().SetReporter(nullptr);
         window.Run([] {});  // link errors queued before the shutdown find no presence any more
     }
 
@@ -195,6 +210,21 @@ public:
     void PlugBridge(bool plugged) {
         devices.Bridge().setPresent(plugged);
         window.Run([&] { hotplug.BridgePlugged(plugged); });
+    }
+    // The bridge's output options: enabled and inverted, so the buzzer sounds for a stable PASS
+    // (the virtual panel passes). Before StartUp, which loads them.
+    void SoundOnPass() {
+        sim::BridgeReport settings = sim::VirtualBridge::factorySettings();
+        settings[0] = 0x03;
+        devices.Bridge().setSettingsBlock(settings);
+    }
+    bool BuzzerBecomes(bool on, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (devices.Bridge().buzzerOn() != on) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
     // Frames are judged again: `count` more after now.
     bool FramesFlow(std::uint64_t count = 3, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
@@ -223,6 +253,9 @@ public:
     SimHotplugSource hotplug;
     Station station;
     DevicePresence presence;
+    CountingRecords records;
+    ScanBuffer scans;
+    ResultReporter reporter;
 };
 
 }  // namespace zx::test

@@ -33,6 +33,8 @@ public:
     void ApplyScannerSettings(const ScannerSettings& settings);
 
     void ReportFrame(std::int32_t placementValue) override;
+    void ControllerLost() override { reporter_.ControllerLost(); }
+    void StationStopping() override { reporter_.StationStopping(); }
 
     RecordLog& Log() { return log_; }
     ScanBuffer& Scans() { return scans_; }
