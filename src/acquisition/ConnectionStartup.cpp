@@ -152,6 +152,8 @@ int ConnectionStartup::ReadConfiguration(AreaPair& areas) {
 }
 
 bool ConnectionStartup::InitialiseConnection() {
+    // A command's requests wait for the start-up's, and the start-up for a command's.
+    const auto owner = protocol_.TakeLink();
     const UsbTransport& link = protocol_.Transport();
     AreaPair areas;
     int identity = 0;

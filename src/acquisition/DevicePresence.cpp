@@ -88,10 +88,15 @@ void DevicePresence::OnDeviceChange(DeviceChange change, const std::string& inte
 int DevicePresence::OpenOnWindowThread() {
     int result = 0;
     {
+        std::lock_guard countdown(countdownMutex_);
         std::lock_guard lock(linkMutex_);
         result = station_.Transport().Open(kMaxTouchVendorId, kMaxTouchProductId, kMaxTouchManufacturer,
                                            kMaxTouchProduct);
+        if (result == 0) reconnected_ = true;
     }
+    // The countdown of the loss ends at its next second (its first steps, which stop what ran
+    // on the lost link, are not interrupted).
+    if (result == 0) countdown_.Interrupt();
     if (result != 0) {
         view_.SetTitle(kTitleDisconnected);
         return result;
@@ -119,6 +124,7 @@ void DevicePresence::OnLinkError() {
     if (transport.FailedLinkGeneration() != transport.LinkGeneration()) return;
     station_.Transport().ClearLinked();
     station_.Grid().SetNodesHidden(true);
+    NoteLoss();
     errorHandler_.Start([this] { ErrorHandler(); });
     view_.SetTitle(kTitleDisconnected);
 }
@@ -152,8 +158,14 @@ void DevicePresence::MarkDisconnected() {
     Emit(MakeEvent<"disconnected">());
 }
 
+void DevicePresence::NoteLoss() {
+    std::lock_guard lock(countdownMutex_);
+    reconnected_ = false;
+}
+
 void DevicePresence::StartReconnection() {
     if (shutDown_) return;
+    NoteLoss();
     reconnectionStarter_.Start([this] { StartCountdown(); });
 }
 
@@ -166,32 +178,46 @@ void DevicePresence::StartCountdown() {
 // here as well would let a countdown begin long after the one it belongs to has ended.
 void DevicePresence::ErrorHandler() { StartCountdown(); }
 
+bool DevicePresence::CountDown(int seconds) {
+    std::lock_guard lock(countdownMutex_);
+    if (reconnected_) return false;
+    ShowBanner(CountdownText(seconds));
+    Emit(MakeEvent<"countdown">({{"seconds", seconds}}));
+    return true;
+}
+
 void DevicePresence::Countdown() {
     sleep_(kCountdownDelay);
-    // The start-up chain and the acquisition of the lost link end before the station is marked
-    // disconnected, so neither reshapes the grid nor talks to the controller afterwards.
-    station_.Transport().SignalResponse();
-    station_.Startup().Join();
-    station_.StopAcquisition();
-    // Nothing sounds for a product that can no longer be judged, and what lies on the fixture
-    // when the controller is back is judged as a new placement.
-    station_.Step().ReportControllerLost();
-    ShowBanner(kBannerWait);
-    Emit(MakeEvent<"countdown">({{"seconds", kCountdownSeconds}}));
-    MarkDisconnected();
-    station_.Transport().SignalResponse();
+    {
+        // What ran on the lost link ends in any case: a shutdown or an arrival ends the
+        // countdown only afterwards.
+        boost::this_thread::disable_interruption whole;
+        // The start-up chain and the acquisition of the lost link end before the station is
+        // marked disconnected, so neither reshapes the grid nor talks to the controller afterwards.
+        station_.Transport().SignalResponse();
+        station_.Startup().Join();
+        station_.StopAcquisition();
+        // Nothing sounds for a product that can no longer be judged, and what lies on the
+        // fixture when the controller is back is judged as a new placement.
+        station_.Step().ReportControllerLost();
+        std::lock_guard lock(countdownMutex_);
+        if (reconnected_) return;  // the controller is back already: its link stays
+        ShowBanner(kBannerWait);
+        Emit(MakeEvent<"countdown">({{"seconds", kCountdownSeconds}}));
+        MarkDisconnected();
+        station_.Transport().SignalResponse();
+    }
 
     for (int seconds = kCountdownSeconds - 1; seconds >= 0; --seconds) {
         sleep_(kCountdownStep);
-        ShowBanner(CountdownText(seconds));
-        Emit(MakeEvent<"countdown">({{"seconds", seconds}}));
+        if (!CountDown(seconds)) return;
     }
     sleep_(kCountdownStep);
+    std::lock_guard countdown(countdownMutex_);
+    if (reconnected_) return;
     ShowBanner(kBannerReinsert);
     Emit(MakeEvent<"reinsert">());
 
-    // A replug during the countdown may have started acquisition again: it stops before the
-    // reopen, so that no request of a running pass meets the start-up's requests.
     int result = 0;
     {
         std::lock_guard lock(linkMutex_);

@@ -7,7 +7,9 @@
 // the poster. The error handler, reconnection starter and countdown run on helper threads of
 // their own kind (DevicePresenceThread), so at most one countdown runs at a time. Instead of
 // dropping thread handles the countdown waits for the connection start-up and stops acquisition
-// before it marks the station disconnected; Shutdown() ends and joins every helper.
+// before it marks the station disconnected; Shutdown() ends and joins every helper. A
+// controller arrival that opens the link ends the countdown of its loss: no banner and no
+// countdown event follow the reconnection, and the countdown's own reopen does not happen.
 
 #include <atomic>
 #include <chrono>
@@ -80,6 +82,12 @@ private:
     void StartCountdown();
     void ShowBanner(const std::string& text);
     void Emit(const nlohmann::json& event);
+    // A controller was lost (window thread): the countdown that follows runs until an arrival
+    // connects.
+    void NoteLoss();
+    // One second of the countdown: its banner and event, unless an arrival has connected
+    // meanwhile (false: the countdown ends here).
+    bool CountDown(int seconds);
 
     Station& station_;
     PresenceView& view_;
@@ -90,6 +98,10 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted work checks it on the window thread
 
     std::mutex linkMutex_;  // one controller open or close at a time (window and countdown thread)
+    // An arrival's open and what the countdown shows or closes happen one after the other, so
+    // the countdown never closes a link an arrival has just opened nor shows itself over it.
+    std::mutex countdownMutex_;
+    bool reconnected_ = false;  // an arrival connected since the last loss (under countdownMutex_)
     DevicePresenceThread errorHandler_;
     DevicePresenceThread reconnectionStarter_;
     DevicePresenceThread countdown_;

@@ -67,15 +67,21 @@ bool FrameStep::Run() {
     const bool difference = differenceMode_;
 
     std::array<std::uint8_t, UsbTransport::kFrameBytes> stream{};
-    const int request = RequestFrame(protocol_, kFrameCode, stream);
-    if (request != result::kOk) {
-        SkipUnreadFrame(request);
-        return true;
+    int selfTest = 0;
+    {
+        // The frame and its self test are one sequence on the link (a command sampling frames
+        // while a connection start-up reads never mixes their requests).
+        const auto link = protocol_.TakeLink();
+        const int request = RequestFrame(protocol_, kFrameCode, stream);
+        if (request != result::kOk) {
+            SkipUnreadFrame(request);
+            return true;
+        }
+        NoteFrameRead();
+        // The self test is controller traffic only; running it before the grid is locked keeps
+        // the grid free for painting while the controller answers. The marks are applied below.
+        selfTest = PinFaultSelfTest(protocol_).Run();
     }
-    NoteFrameRead();
-    // The self test is controller traffic only; running it before the grid is locked keeps
-    // the grid free for painting while the controller answers. The marks are applied below.
-    const int selfTest = PinFaultSelfTest(protocol_).Run();
 
     const AreaPair areas = areas_.Get();
     std::string verdict;

@@ -27,6 +27,10 @@ ParameterFileLoad::ParameterFileLoad(Station& station, Sleeper sleep)
                    : Sleeper([](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); })) {}
 
 ParameterFileOutcome ParameterFileLoad::Run(const std::filesystem::path& file) {
+    // The check against the controller's matrix, the writes and the reading back are one
+    // sequence on the link: a connection start-up (which reads that matrix) waits for it, or it
+    // for the start-up.
+    const auto link = station_.Protocol().TakeLink();
     const ParameterFileRead read = ReadParameterFile(file);
     if (read.status == ParameterFileRead::Status::NewerVersion) return Refused(kNewerVersion);
     if (read.status != ParameterFileRead::Status::Ok) return Refused(Problem(file, read.problem));

@@ -1,5 +1,7 @@
 #include "acquisition/Station.h"
 
+#include <utility>
+
 #include "device/controller/ControllerUsbIds.h"
 #include "params/PanelTypeStore.h"
 
@@ -13,9 +15,7 @@ Station::Station(UsbBackend& usb, std::shared_ptr<HidBackend> hid, CRegEditClass
       bridge_(std::move(hid)),
       step_(protocol_, grid_, areas_),
       acquisition_([this] { return step_.Run(); }),
-      startup_(protocol_, grid_, areas_, store_, parameters_, view, [this] {
-          if (!deferStart_.exchange(false)) acquisition_.Start();
-      }) {
+      startup_(protocol_, grid_, areas_, store_, parameters_, view, [this] { StartupFinished(); }) {
     PanelTypeStore(store_).Load(parameters_.configuration, parameters_.marks);
     grid_.SetDisplayStyle(parameters_.configuration.UICOLORMODE());
 }
@@ -35,10 +35,40 @@ int Station::OpenBridge() {
     return result;
 }
 
+void Station::StartupFinished() {
+    if (deferStart_.exchange(false)) return;
+    std::lock_guard lock(holdMutex_);
+    if (held_) {
+        startDue_ = true;
+        return;
+    }
+    acquisition_.Start();
+}
+
 Station::Suspension Station::SuspendAcquisition() {
+    {
+        std::lock_guard lock(holdMutex_);
+        held_ = true;
+    }
     startup_.Join();
     const bool running = acquisition_.HasThread();
     return {running, acquisition_.Stop()};
+}
+
+void Station::EndHold() {
+    std::lock_guard lock(holdMutex_);
+    held_ = false;
+    // A controller lost again since its start-up finished is not acquired from.
+    if (std::exchange(startDue_, false) && transport_.IsLinked()) acquisition_.Start();
+}
+
+void Station::StartAcquisition() {
+    {
+        std::lock_guard lock(holdMutex_);
+        held_ = false;
+        startDue_ = false;
+    }
+    acquisition_.Start();
 }
 
 void Station::SetDifferenceMode(bool on) {
@@ -52,9 +82,18 @@ void Station::SetDifferenceMode(bool on) {
 }
 
 std::string Station::RestartAcquisition() {
+    // A connection start-up in progress finishes first: the release below is meant for a
+    // request of the frame that was stopped, not for one of the start-up's.
+    startup_.Join();
     transport_.SignalResponse();
-    if (!transport_.WaitResponse(kRestartWait)) return kRestartTimeout;
-    acquisition_.Start();
+    if (!transport_.WaitResponse(kRestartWait)) {
+        // Acquisition stays stopped, but the command is over: a later connection starts it.
+        std::lock_guard lock(holdMutex_);
+        held_ = false;
+        startDue_ = false;
+        return kRestartTimeout;
+    }
+    StartAcquisition();
     return {};
 }
 

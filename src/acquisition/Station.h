@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "acquisition/AcquisitionLoop.h"
 #include "acquisition/AreaRecords.h"
@@ -38,20 +39,30 @@ public:
     // Opens the bridge and loads its settings block (the output options).
     int OpenBridge();
 
-    void StartAcquisition() { acquisition_.Start(); }
+    // Starts acquisition and ends a command's hold (below).
+    void StartAcquisition();
     int StopAcquisition() { return acquisition_.Stop(); }
-    // Before a settings change talks to the controller: the start-up chain has ended (it would
-    // start acquisition) and acquisition is stopped. Whether acquisition was running, and the
-    // stop's code: 0, or −100 when the frame in flight did not reach its boundary in time.
+    // Before a settings command talks to the controller: the start-up chain has ended and
+    // acquisition is stopped. Whether acquisition was running, and the stop's code: 0, or −100
+    // when the frame in flight did not reach its boundary in time.
+    //
+    // The command holds acquisition from here until it starts acquisition again (Start or
+    // RestartAcquisition) or ends the hold (EndHold): a controller that returns meanwhile is
+    // connected (its start-up runs, its requests never mixed with the command's, see
+    // ObjectProtocol::TakeLink), but acquisition waits for the end of the command.
     struct Suspension {
         bool wasRunning;
         int stopCode;
     };
     Suspension SuspendAcquisition();
+    // The command ends without starting acquisition itself: a connection start-up that finished
+    // during the hold left acquisition to it, and it starts now.
+    void EndHold();
     // The next start-up chain ends without starting acquisition, because something must come
     // first (the parameter file of --params); whoever does it restarts acquisition.
     void DeferAcquisitionStart() { deferStart_ = true; }
-    // Releases a request that might still wait, then starts acquisition; the text of the
+    // Waits for a connection start-up in progress, releases a request that might still wait,
+    // then starts acquisition; the text of the
     // message to show when that fails, empty on success. (The wait can only time out here, so
     // the "未知错误！" of other wait failures cannot occur.)
     std::string RestartAcquisition();
@@ -89,6 +100,12 @@ private:
     StationParameters parameters_;  // before the start-up, which applies its marks and sample limits
     ConnectionStartup startup_;
     std::atomic<bool> deferStart_{false};
+
+    // The end of the start-up chain (grid-reset thread).
+    void StartupFinished();
+    std::mutex holdMutex_;
+    bool held_ = false;       // a command holds acquisition (under holdMutex_)
+    bool startDue_ = false;   // a start-up finished during the hold (under holdMutex_)
 };
 
 }  // namespace zx

@@ -128,8 +128,7 @@ void Cycle(test::PresenceStation& s, int cycle, int startUpRequests) {
             ExpectSilent(s);
             s.PlugController(true);
             break;
-        case 1:  // unplugged mid-frames, back while the countdown runs: the arrival and the countdown both
-                 // reopen
+        case 1:  // unplugged mid-frames, back while the countdown runs: the arrival connects and ends it
             s.PlugController(false);
             ASSERT_TRUE(s.journal.WaitFor("event:disconnected"));
             ExpectSilent(s);

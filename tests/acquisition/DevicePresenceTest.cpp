@@ -8,6 +8,11 @@
 #include <algorithm>
 
 #include "PresenceStation.h"
+#include "acquisition/ParameterFileLoad.h"
+#include "acquisition/ParameterFileSave.h"
+#include "app/tuning/TuningObject.h"
+#include "device/controller/AreaConfigurationWriter.h"
+#include "device/controller/ObjectType.h"
 #include "sim/scenario/Scenario.h"
 
 namespace zx {
@@ -225,6 +230,91 @@ TEST(DevicePresence, UnplugDuringTheConnectionStartUpCountsDownAndReplugConnects
     }
 }
 
+// A settings command holds acquisition (its dialog is open) while the controller is pulled and
+// put back. The returning controller is connected (its start-up runs), but no frame is taken
+// behind the command's back; and the command's own requests, made while the start-up reads,
+// wait for it instead of mixing with its requests (which garbled both: a refused configuration,
+// a half-applied file). Once the command ends, frames run again.
+struct HeldCommandCase {
+    const char* name;
+    // The command's controller traffic, on the window thread: true when it worked.
+    std::function<bool(PresenceStation&, const std::filesystem::path& file)> traffic;
+};
+
+class ReplugDuringAHeldCommand : public ::testing::TestWithParam<HeldCommandCase> {};
+
+TEST_P(ReplugDuringAHeldCommand, ConnectsButNeitherAcquiresNorMixesRequests) {
+    const HeldCommandCase& c = GetParam();
+    PresenceStation s;
+    ASSERT_EQ(s.StartUp(), 0);
+    ASSERT_TRUE(s.FramesFlow());
+    const std::filesystem::path file = s.folder.filePath("panel.xml").toStdString();
+    s.window.Run([&] {
+        s.station.SuspendAcquisition();
+        ASSERT_EQ(ParameterFileSave(s.station).Run(file).result, ParameterFileOutcome::Result::Done);
+    });
+    s.PlugController(false);
+    ASSERT_TRUE(s.journal.WaitFor("event:disconnected"));
+
+    // The command talks to the controller from the second request of the start-up on.
+    std::atomic<bool> worked{false};
+    std::atomic<bool> done{false};
+    s.devices.Controller().atRequest(2, [&] {
+        s.window.Post([&] {
+            worked = c.traffic(s, file);
+            s.journal.Mark("command done");
+            done = true;
+        });
+    });
+    s.journal.Clear();
+    s.PlugController(true);
+    ASSERT_TRUE(s.journal.WaitFor("ready"));
+    s.window.Run([] {});
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(worked);
+    s.station.Startup().Join();
+    EXPECT_FALSE(s.station.Acquisition().HasThread()) << "frames behind the command";
+    const auto calls = s.journal.Calls();
+    const auto ready = std::find(calls.begin(), calls.end(), "ready");
+    const auto traffic = std::find(ready, calls.end(), "command done");
+    EXPECT_NE(traffic, calls.end()) << "the command's requests ran inside the start-up's";
+    for (const std::string& call : calls) EXPECT_FALSE(call.starts_with("refused:")) << call;
+
+    s.window.Run([&] { EXPECT_EQ(s.station.RestartAcquisition(), ""); });  // the command's end
+    ASSERT_TRUE(s.FramesFlow());
+    EXPECT_EQ(s.station.Grid().GetVerdict(), "PASS");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ReplugDuringAHeldCommand,
+    ::testing::Values(
+        HeldCommandCase{"ParameterFileLoad",
+                        [](PresenceStation& s, const std::filesystem::path& file) {
+                            return ParameterFileLoad(s.station).Run(file).result ==
+                                   ParameterFileOutcome::Result::Done;
+                        }},
+        HeldCommandCase{"AreaDialogWrite",
+                        [](PresenceStation& s, const std::filesystem::path&) {
+                            const AreaPair areas = s.station.Areas().Get();
+                            return AreaConfigurationWriter(s.station.Protocol())
+                                       .WriteAreas(areas.touch, areas.key)
+                                       .code == 0;
+                        }},
+        HeldCommandCase{"TuningDialogRead",
+                        [](PresenceStation& s, const std::filesystem::path&) {
+                            std::vector<std::uint8_t> image;
+                            return TuningObject(s.station.Protocol(), object::T46, 8).Read(image) == 0;
+                        }},
+        HeldCommandCase{"SampleSampling",
+                        [](PresenceStation& s, const std::filesystem::path&) {
+                            const std::uint64_t before = s.station.Step().Frames();
+                            if (!s.station.RestartAcquisition().empty()) return false;
+                            const bool sampled = s.FramesFlow(1);
+                            s.station.SuspendAcquisition();
+                            return sampled && s.station.Step().Frames() > before;
+                        }}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST(DevicePresence, DataInterfaceRemovalAndLinkErrorStartOneCountdown) {
     PresenceStation s;
     ASSERT_EQ(s.StartUp(), 0);
@@ -262,14 +352,29 @@ TEST(DevicePresence, ReplugDuringTheCountdownKeepsTheStationConnected) {
     s.PlugBridge(false);
     ASSERT_TRUE(s.journal.WaitFor("event:disconnected"));
     s.PlugBridge(true);
-    s.PlugController(true);  // opened on arrival while the countdown runs on
+    s.journal.Clear();
+    s.PlugController(true);  // opened on arrival: the countdown ends
     ASSERT_TRUE(s.FramesFlow());
     ASSERT_TRUE(s.CountdownEnds());
-    // Its own reopen at the end succeeds as well; frames flow and the result output still works.
     ASSERT_TRUE(s.FramesFlow());
     EXPECT_TRUE(s.station.Transport().IsLinked());
     EXPECT_TRUE(s.station.Bridge().isOpen());
-    EXPECT_EQ(s.journal.Calls().back() == "event:disconnected", false);
+    // Nothing of the countdown over the live grid: the banner does not count on after the
+    // connection (until the grid reset clears it) and no countdown event follows it; no reopen
+    // of its own.
+    const auto calls = s.journal.Calls();
+    const auto ready = std::find(calls.begin(), calls.end(), "ready");
+    ASSERT_NE(ready, calls.end());
+    std::set<std::string> banners;
+    for (auto call = ready; call != calls.end(); ++call) {
+        if (call->starts_with("banner:")) banners.insert(*call);
+        EXPECT_FALSE(call->starts_with("event:countdown")) << *call;
+    }
+    EXPECT_LE(banners.size(), 1u);
+    EXPECT_EQ(s.journal.Count("event:reinsert"), 0);
+    EXPECT_EQ(s.journal.Count("event:disconnected"), 0);
+    EXPECT_EQ(s.journal.Count("ready"), 1);
+    EXPECT_FALSE(s.station.Grid().GetBanner().shown);
 }
 
 TEST(DevicePresence, BridgeArrivingAloneOpensOnlyTheBridge) {

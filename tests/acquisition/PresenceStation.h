@@ -101,6 +101,9 @@ public:
         Note(text);
     }
 
+    // A test's own entry among the calls.
+    void Mark(std::string call) { Note(std::move(call)); }
+
     std::vector<std::string> Calls() {
         std::lock_guard lock(mutex_);
         return calls_;

@@ -47,7 +47,11 @@ void ParameterFileCommand::LoadSuspended(const QString& file) {
 
 void ParameterFileCommand::Finish(const ParameterFileOutcome& outcome) {
     if (!outcome.message.empty()) Show(QString::fromStdString(outcome.message));
-    if (outcome.restartAcquisition) Restart();
+    if (outcome.restartAcquisition) {
+        Restart();
+    } else {
+        station_.EndHold();
+    }
 }
 
 void ParameterFileCommand::Restart() {

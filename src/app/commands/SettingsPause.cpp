@@ -22,7 +22,10 @@ void SettingsPause::Begin() {
 void SettingsPause::End() {
     if (!holding_) return;
     holding_ = false;
-    if (!wasRunning_) return;
+    if (!wasRunning_) {
+        station_.EndHold();  // a controller connected meanwhile is acquired from now
+        return;
+    }
     sleep_(kSettleWait);
     RestartAcquisitionOrTell(station_, messages_);
 }

@@ -2,7 +2,8 @@
 // A settings change from a dialog or a menu: acquisition stops at a frame boundary first, and
 // after the change, 100 ms later, it runs again. A restart that fails is told ("超时！"). A
 // station that was not acquiring (no controller linked) is left so: starting acquisition
-// without a controller would only judge frames that cannot be read.
+// without a controller would only judge frames that cannot be read. A controller that connects
+// while the pause holds acquisition is acquired from at its end.
 
 #include <chrono>
 #include <functional>

@@ -14,7 +14,10 @@ void LoadParametersHeadless(Station& station, StationEvents& events, const std::
     } else if (!outcome.message.empty()) {
         events.Emit(MakeEvent<"error">({{"source", "params"}, {"path", file}, {"message", outcome.message}}));
     }
-    if (!outcome.restartAcquisition) return;
+    if (!outcome.restartAcquisition) {
+        station.EndHold();
+        return;
+    }
     if (const std::string failed = station.RestartAcquisition(); !failed.empty())
         events.Emit(MakeEvent<"error">({{"message", failed}}));
 }

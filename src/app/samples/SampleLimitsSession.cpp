@@ -60,7 +60,7 @@ bool SampleLimitsSession::WaitForFreshFrame() {
     const auto deadline = std::chrono::steady_clock::now() + kFreshFrameWait;
     while (station_.Step().Frames() <= before && std::chrono::steady_clock::now() < deadline)
         sleep_(kFramePoll);
-    station_.StopAcquisition();
+    station_.SuspendAcquisition();  // the dialog holds acquisition again
     sleep_(kSampleSettle);
     return station_.Step().Frames() > before;
 }

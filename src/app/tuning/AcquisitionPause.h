@@ -12,7 +12,11 @@ class AcquisitionPause {
   public:
     explicit AcquisitionPause(Station& station) : station_(station), stopped_(station.SuspendAcquisition().stopCode) {}
     ~AcquisitionPause() {
-        if (restart_) station_.StartAcquisition();
+        if (restart_) {
+            station_.StartAcquisition();
+        } else {
+            station_.EndHold();
+        }
     }
     AcquisitionPause(const AcquisitionPause&) = delete;
     AcquisitionPause& operator=(const AcquisitionPause&) = delete;

@@ -11,6 +11,7 @@ TuningObject::TuningObject(ObjectProtocol& protocol, std::uint8_t type, std::siz
     : protocol_(protocol), type_(type), bytes_(bytes) {}
 
 int TuningObject::Read(std::vector<std::uint8_t>& image) {
+    const auto link = protocol_.TakeLink();
     const int size = protocol_.ObjectSize(type_);
     if (size <= 0) {
         image.clear();
@@ -21,6 +22,7 @@ int TuningObject::Read(std::vector<std::uint8_t>& image) {
 }
 
 int TuningObject::WriteWithBackUp(std::span<const std::uint8_t> image) {
+    const auto link = protocol_.TakeLink();
     const int size = protocol_.ObjectSize(type_);
     if (size <= 0) return result::kObjectMissing;
     const auto count = std::min(image.size(), static_cast<std::size_t>(size));

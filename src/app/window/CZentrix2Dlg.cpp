@@ -595,7 +595,7 @@ void CZentrix2Dlg::OpenTutorial(const Tutorial& tutorial) {
 // byte on, the COM port from the next controller connection.
 void CZentrix2Dlg::ShowScannerSettings() {
     if (!station_) return;
-    station_->StopAcquisition();
+    station_->SuspendAcquisition();
     CScannerSettingDlg dialog(station_->Store(), devices_->Serial().AvailablePorts(), messages_, this);
     if (dialog.exec() == QDialog::Accepted) outputs_->ApplyScannerSettings(dialog.Settings());
     if (const std::string failure = station_->RestartAcquisition(); !failure.empty())
@@ -605,7 +605,7 @@ void CZentrix2Dlg::ShowScannerSettings() {
 void CZentrix2Dlg::CheckForUpdate() {
     // Acquisition rests while the check runs when a controller is linked.
     const bool paused = station_ && connected_;
-    if (paused) station_->StopAcquisition();
+    if (paused) station_->SuspendAcquisition();
     UpdateCheckCommand command(
         this, [this](const QString& text) { ShowMessage(OperatorMessage::Icon::Information, text); });
     command.Run(ReadUpdateServer(SettingsStore()), QDir::currentPath().toStdString());

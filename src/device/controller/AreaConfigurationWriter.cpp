@@ -17,6 +17,7 @@ std::vector<SignalLimit> LimitsOf(const AreaSetting& area, std::uint8_t enabled)
 }  // namespace
 
 AreaWriteResult AreaConfigurationWriter::WriteAreas(const AreaSetting& touch, const AreaSetting& key) {
+    const auto link = protocol_.TakeLink();
     PanelAreas areas(protocol_);
     SignalLimits limits(protocol_);
     AreaSetting enabledTouch = touch;

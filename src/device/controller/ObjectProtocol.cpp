@@ -133,6 +133,7 @@ int ObjectProtocol::BackUp() {
 // controller is back. The first reopen waits one retry delay so that it does not catch the
 // controller before it has gone.
 int ObjectProtocol::Reset(bool bootloader) {
+    const auto link = TakeLink();
     std::uint16_t address = 0;
     if (const int rc = CheckRange(object::T6, 0, object::kT6Reset, 1, address); rc != 0) return rc;
     const std::array<std::uint8_t, 1> command{bootloader ? kBootloaderReset : kNormalReset};

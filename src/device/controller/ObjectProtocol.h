@@ -3,11 +3,14 @@
 // command 0x51, the information block with its CRC-24 check, object lookup through the
 // controller object, and the command processor's back up and reset.
 //
-// Like the transport, it assumes one caller at a time.
+// Like the transport, it assumes one request at a time. A sequence of requests that must not
+// interleave with another's (a connection start-up's reads, a frame with its self test, a
+// command's writes) holds the link for the sequence.
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -30,6 +33,10 @@ public:
     explicit ObjectProtocol(UsbTransport& transport) : transport_(transport) {}
 
     UsbTransport& Transport() { return transport_; }
+
+    // The controller link for the caller's sequence of requests, waiting while another sequence
+    // holds it. A sequence may hold it again for a sequence inside it.
+    std::unique_lock<std::recursive_mutex> TakeLink() { return std::unique_lock(linkOwner_); }
 
     int ReadMemory(std::uint16_t address, std::span<std::uint8_t> out);
     // noWait skips the answer check (only the reset command is sent that way).
@@ -67,6 +74,7 @@ private:
                    std::uint16_t& address) const;
 
     UsbTransport& transport_;
+    std::recursive_mutex linkOwner_;
 };
 
 }  // namespace zx
