@@ -1,6 +1,7 @@
 #include "params/CRegEditClass.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,34 @@ std::mutex& WriteMutex() {
     return mutex;
 }
 
+// The same across processes (a second station, a test bench's tools on the same store): an
+// exclusive flock on the store's folder, held from the read to the rename.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::filesystem::path& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0) {
+            error_ = {errno, std::generic_category()};
+            return;
+        }
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            error_ = {errno, std::generic_category()};
+            break;
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    const std::error_code& Error() const { return error_; }
+
+  private:
+    int fd_;
+    std::error_code error_;
+};
+
 }  // namespace
 
 CRegEditClass::CRegEditClass() : CRegEditClass(DefaultStoreFile()) {}
@@ -123,6 +152,12 @@ int CRegEditClass::WriteValue(std::string_view key, std::string_view name, const
         return 1;
     };
     std::lock_guard lock(WriteMutex());
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(file, error).parent_path();
+    if (!error) std::filesystem::create_directories(folder, error);
+    if (error) return fail(error);
+    const FolderLock folderLock(folder);
+    if (folderLock.Error()) return fail(folderLock.Error());
     QMap<QString, QVariant> values;
     {
         QSettings current(storeFile_, QSettings::IniFormat);
@@ -130,10 +165,7 @@ int CRegEditClass::WriteValue(std::string_view key, std::string_view name, const
         for (const QString& setting : current.allKeys()) values.insert(setting, current.value(setting));
     }
     values.insert(SettingOf(key, name), value);
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::absolute(file, error).parent_path();
-    if (!error) std::filesystem::create_directories(folder, error);
-    if (!error) error = ReplaceFile(file, IniText(values).toStdString());
+    error = ReplaceFile(file, IniText(values).toStdString());
     if (error) return fail(error);
     health_->Succeeded(Access::Write);
     return 0;

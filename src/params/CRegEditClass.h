@@ -11,8 +11,9 @@
 // Reading and writing: QSettings (IniFormat) reads the file, a fresh one per call. A write reads
 // the whole file, changes the one value and writes the whole file anew (IniText, in the syntax
 // QSettings reads) through ReplaceFile: a write that fails half-way (a full disk) leaves the old
-// file as it was. A missing folder is created. Writes are serialised within the process; reads
-// may run beside them and see the old or the new file.
+// file as it was. A missing folder is created. Writes are serialised within the process and,
+// by an flock on the store's folder, across processes; reads may run beside them and see the
+// old or the new file.
 //
 // Value types: a DWORD is a decimal integer that fits in 32 bits, signed or unsigned
 // ("4294967295" reads as -1); anything else fails to read. Strings are UTF-8; their buffer

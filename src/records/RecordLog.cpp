@@ -1,13 +1,17 @@
 #include "records/RecordLog.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <utility>
+#include <vector>
 
 #include "grid/RecordTexts.h"
 #include "params/StationSettingsKeys.h"
 #include "records/FileAppend.h"
 #include "records/RecordBytes.h"
 #include "records/RecordFileName.h"
+#include "records/RecordedNumbers.h"
 
 namespace zx {
 
@@ -26,6 +30,18 @@ std::string WithoutLineBreaks(std::string_view code) {
     return text;
 }
 
+std::string HeldByAnotherReason(const std::filesystem::path& folder) {
+    return "另一个测试站正在使用记录文件夹 " + std::filesystem::absolute(folder).string() +
+           "，本站不写测试记录";
+}
+
+// Temporary files of a record write that a kill cut short: they never were records.
+void RemoveUnfinishedRecordFiles(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (IsUnfinishedRecordFile(it->path())) std::filesystem::remove(it->path(), error);
+}
+
 }  // namespace
 
 RecordLog::RecordLog(const grid::CColorGrid& grid, const CRegEditClass& store, RecordTone& tone,
@@ -35,6 +51,7 @@ RecordLog::RecordLog(const grid::CColorGrid& grid, const CRegEditClass& store, R
 void RecordLog::ApplySettings(const ScannerSettings& settings) {
     std::lock_guard lock(mutex_);
     settings_ = settings;
+    RaiseCounterToFloor();
 }
 
 ScannerSettings RecordLog::Settings() const {
@@ -44,7 +61,37 @@ ScannerSettings RecordLog::Settings() const {
 
 void RecordLog::SetBaseFolder(std::filesystem::path folder) {
     std::lock_guard lock(mutex_);
+    if (folder != baseFolder_) claim_.Release();
     baseFolder_ = std::move(folder);
+    if (ClaimFolder() == std::errc::resource_unavailable_try_again && events_) {
+        const std::string reason = HeldByAnotherReason(baseFolder_);
+        events_->Emit(MakeEvent<"error">({{"source", "record"},
+                                          {"path", std::filesystem::absolute(baseFolder_).string()},
+                                          {"reason", reason},
+                                          {"message", reason + "，直到那个测试站退出。"}}));
+    }
+    RaiseCounterToFloor();
+}
+
+std::error_code RecordLog::ClaimFolder() {
+    if (claim_.Held()) return {};
+    const std::error_code error = claim_.Claim(baseFolder_.empty() ? std::filesystem::path(".") : baseFolder_);
+    if (!error) {
+        RemoveUnfinishedRecordFiles(baseFolder_ / "TestLog");
+        RemoveUnfinishedRecordFiles(baseFolder_ / DateFolderName(clock_()));
+    }
+    return error;
+}
+
+void RecordLog::RaiseCounterToFloor() {
+    std::int64_t floor = anyUsed_ ? usedBelow_ : std::numeric_limits<std::int64_t>::min();
+    if (const std::optional<std::int64_t> reserved = claim_.Reserved()) floor = std::max(floor, *reserved);
+    const std::filesystem::path folder = baseFolder_.empty() ? std::filesystem::path(".") : baseFolder_;
+    if (const std::optional<std::int64_t> highest = HighestRecordedNumber(folder, settings_.FilenameFormatString))
+        floor = std::max(floor, *highest + 1);
+    if (settings_.CounterNum < floor)
+        settings_.CounterNum = static_cast<std::int32_t>(
+            std::min<std::int64_t>(floor, std::numeric_limits<std::int32_t>::max()));
 }
 
 std::filesystem::path RecordLog::BaseFolder() const {
@@ -90,22 +137,32 @@ void RecordLog::WriteRecord(const std::string& verdict, std::uint32_t trigger) {
     const std::string bytes = ToRecordBytes(BuildRecordText(settings_, texts_, now));
 
     const std::optional<std::filesystem::path> path = RecordPath(now, fileName);
-    bool written = !path.has_value();  // a file mode without a file has nothing to fail
-    if (path) {
-        std::error_code error;
-        std::filesystem::create_directories(path->parent_path(), error);
-        if (!error) error = AppendToFile(*path, bytes);
-        if (error)
-            ReportFailure(*path, error);
-        else
-            written = true;
-    }
-    tone_.Sound();
-
     const std::int32_t recorded = settings_.CounterNum;
     // Wraps at the 32-bit limit instead of overflowing.
-    settings_.CounterNum = static_cast<std::int32_t>(static_cast<std::uint32_t>(recorded) + 1u);
-    store_.WriteDword(kCounterKey, "CounterNum", settings_.CounterNum);
+    const std::int32_t next = static_cast<std::int32_t>(static_cast<std::uint32_t>(recorded) + 1u);
+
+    // The number is taken on the disk before the record that carries it is written.
+    std::error_code error;
+    std::string reason;
+    if (path) {
+        error = ClaimFolder();
+        if (error == std::errc::resource_unavailable_try_again) reason = HeldByAnotherReason(baseFolder_);
+        if (!error) error = claim_.Reserve(next);
+    }
+    store_.WriteDword(kCounterKey, "CounterNum", next);
+    if (path && !error) {
+        std::vector<std::filesystem::path> created;
+        error = CreateFoldersDurably(path->parent_path(), created);
+        if (!error) error = AppendToFile(*path, bytes);
+        if (error) RemoveCreatedFolders(created);
+    }
+    const bool written = !error;
+    if (error) ReportFailure(*path, reason.empty() ? error.message() : reason);
+    tone_.Sound();
+
+    settings_.CounterNum = next;
+    usedBelow_ = anyUsed_ ? std::max<std::int64_t>(usedBelow_, next) : next;
+    anyUsed_ = true;
 
     if (written && events_) {
         events_->Emit(MakeEvent<"record">({{"path", path ? nlohmann::json(path->string()) : nlohmann::json()},
@@ -126,9 +183,8 @@ std::optional<std::filesystem::path> RecordLog::RecordPath(const LocalTime& time
     return std::nullopt;
 }
 
-void RecordLog::ReportFailure(const std::filesystem::path& path, const std::error_code& error) const {
+void RecordLog::ReportFailure(const std::filesystem::path& path, const std::string& reason) const {
     if (!events_) return;
-    const std::string reason = error.message();
     events_->Emit(MakeEvent<"error">({{"source", "record"},
                                       {"path", path.string()},
                                       {"reason", reason},

@@ -14,10 +14,19 @@
 // is on, so otherwise a record carries the texts of an earlier one. The file name's result is
 // always the verdict of the record being written.
 //
+// Numbers: a record's number is reserved on the disk (in the record folder, see
+// RecordFolderClaim, and as CounterNum in the settings store) before the record is written, and
+// the counter never goes below a number the record folder already carries (RecordedNumbers) or
+// this log has used, whatever settings are applied: a kill, a settings store that cannot be
+// written or read, or a reconnection that reloads an old CounterNum leaves a gap at most, never a
+// number used twice. The log holds its record folder's lock from SetBaseFolder on; while another
+// station holds it, no record is written (each request fails as below, and SetBaseFolder says so).
+//
 // Failures: a record that cannot be written is reported as an "error" event {source "record",
-// path, reason, message}; the tone and the counter still follow, and the next record is tried
-// as usual. A written record (or one of a file mode that writes no file) is announced as a
-// "record" event {path (null without a file), counter, verdict, scanner, trigger}.
+// path, reason, message}; nothing the attempt created is left behind, the tone and the counter
+// still follow, and the next record is tried as usual. A written record is on the disk (flushed,
+// with its folder entry) before it is announced as a "record" event {path (null without a file),
+// counter, verdict, scanner, trigger}; a file mode that writes no file announces it at once.
 
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +41,7 @@
 #include "params/CRegEditClass.h"
 #include "params/ScannerSettings.h"
 #include "records/LocalTime.h"
+#include "records/RecordFolderClaim.h"
 #include "records/RecordRequester.h"
 #include "records/RecordText.h"
 #include "records/RecordTone.h"
@@ -55,7 +65,9 @@ class RecordLog : public RecordRequester {
     // The settings as the log holds them: the counter as advanced by the records since.
     ScannerSettings Settings() const;
 
-    // The folder the record paths start from; empty (the default) is the current directory.
+    // The folder the record paths start from; empty (the default) is the current directory. Takes
+    // the folder's lock (an "error" event when another station holds it) and raises the counter
+    // above the numbers the folder's records carry.
     void SetBaseFolder(std::filesystem::path folder);
     std::filesystem::path BaseFolder() const;
 
@@ -72,7 +84,10 @@ class RecordLog : public RecordRequester {
     void WriteRecord(const std::string& verdict, std::uint32_t trigger);
     void RefreshTexts();
     std::optional<std::filesystem::path> RecordPath(const LocalTime& time, const std::string& fileName) const;
-    void ReportFailure(const std::filesystem::path& path, const std::error_code& error) const;
+    std::error_code ClaimFolder();
+    // Raises the counter to the lowest number that may still be used.
+    void RaiseCounterToFloor();
+    void ReportFailure(const std::filesystem::path& path, const std::string& reason) const;
 
     const grid::CColorGrid& grid_;
     const CRegEditClass& store_;
@@ -85,6 +100,9 @@ class RecordLog : public RecordRequester {
     std::uint32_t shortLines_ = 0;
     std::function<LocalTime()> clock_;
     RecordTextValues texts_;
+    RecordFolderClaim claim_;
+    std::int64_t usedBelow_ = 0;  // every number this log has written a record with lies below
+    bool anyUsed_ = false;
 };
 
 }  // namespace zx

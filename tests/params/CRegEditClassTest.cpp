@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -307,6 +309,40 @@ TEST_F(CRegEditClassTest, WritesFromSeveralThreadsKeepEveryValue) {
             EXPECT_EQ(value, t * 100 + v);
         }
     }
+}
+
+// Two stations (or a station and a bench tool) saving into one store at once: each write reads
+// the whole file and replaces it, so without a lock across processes one loses the other's value.
+TEST_F(CRegEditClassTest, WritesFromSeveralProcessesKeepEveryValue) {
+    constexpr int kProcesses = 2;
+    constexpr int kValues = 60;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failures = 0;
+            for (int v = 0; v < kValues; ++v)
+                failures += Store().WriteDword(kKey, "P" + std::to_string(p) + "V" + std::to_string(v), p * 100 + v);
+            ::_exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int lost = 0;
+    for (int p = 0; p < kProcesses; ++p) {
+        for (int v = 0; v < kValues; ++v) {
+            std::int32_t value = -1;
+            if (Store().ReadDword(kKey, "P" + std::to_string(p) + "V" + std::to_string(v), value) != 0 ||
+                value != p * 100 + v)
+                ++lost;
+        }
+    }
+    EXPECT_EQ(lost, 0);
 }
 
 // A hand-edited file with values the station never writes: a rewrite keeps every one of them.

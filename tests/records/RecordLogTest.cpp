@@ -204,7 +204,7 @@ TEST_P(RecordFilters, DecideWhetherFileToneAndCounterHappen) {
     }
     log.RequestRecord("", 0);
 
-    EXPECT_EQ(FilesBelow(records).size(), c.recorded ? 1u : 0u);
+    EXPECT_EQ(RecordFilesBelow(records).size(), c.recorded ? 1u : 0u);
     EXPECT_EQ(tone.count, c.recorded ? 1 : 0);
     EXPECT_EQ(log.Settings().CounterNum, c.recorded ? 1 : 0);
 }
@@ -255,7 +255,7 @@ TEST_P(NameResult, IsTheVerdictOfTheRecord) {
     Judge(c.verdict);
     log.RequestRecord("", 0);
 
-    EXPECT_THAT(FilesBelow(records / "TestLog"),
+    EXPECT_THAT(RecordFilesBelow(records / "TestLog"),
                 ElementsAre(earlierName + ".csv", std::string(c.fileName) + ".csv"));
     ASSERT_EQ(events.Named("record").size(), 2u);
     EXPECT_EQ(events.Named("record")[1]["path"], Named(c.fileName).string());
@@ -279,7 +279,7 @@ TEST_F(RecordLogTest, DailyFileTakesTheDaysRecordsAndANewDayStartsANewFolder) {
     now = LocalTime{2024, 2, 1, 0, 0, 1};
     log.RequestRecord("", 0);
 
-    EXPECT_THAT(FilesBelow(records), ElementsAre("20240131/20240131log.csv", "20240201/20240201log.csv"));
+    EXPECT_THAT(RecordFilesBelow(records), ElementsAre("20240131/20240131log.csv", "20240201/20240201log.csv"));
     const std::string day = ReadBytes(records / "20240131" / "20240131log.csv");
     EXPECT_THAT(day, HasSubstr(kCounterLabel + "\r\n0\r\n"));
     EXPECT_THAT(day, HasSubstr(kCounterLabel + "\r\n1\r\n"));
@@ -294,7 +294,7 @@ TEST_F(RecordLogTest, PatternWithoutPlaceholdersAppendsEveryRecordToOneFile) {
     log.RequestRecord("", 0);
     const std::string both = ReadBytes(Named("line 7"));
 
-    EXPECT_THAT(FilesBelow(records), ElementsAre("TestLog/line 7.csv"));
+    EXPECT_THAT(RecordFilesBelow(records), ElementsAre("TestLog/line 7.csv"));
     ASSERT_GT(both.size(), first.size());
     EXPECT_EQ(both.substr(0, first.size()), first);
     EXPECT_THAT(both.substr(first.size()), HasSubstr(kCounterLabel + "\r\n1\r\n"));
@@ -305,7 +305,7 @@ TEST_F(RecordLogTest, OtherFileModeWritesNothingButSoundsAndCounts) {
     Judge('P');
     log.RequestRecord("", 0);
 
-    EXPECT_TRUE(FilesBelow(records).empty());
+    EXPECT_TRUE(RecordFilesBelow(records).empty());
     EXPECT_EQ(tone.count, 1);
     std::int32_t stored = -1;
     EXPECT_EQ(store.ReadDword(kCounterKey, "CounterNum", stored), 0);

@@ -11,6 +11,7 @@
 #include "acquisition/StationEvents.h"
 #include "grid/ColorGrid.h"
 #include "params/FileTestSupport.h"
+#include "records/RecordFolderClaim.h"
 #include "records/RecordTone.h"
 
 namespace zx::test {
@@ -42,6 +43,13 @@ class CountingTone : public RecordTone {
     void Sound() override { ++count; }
     std::atomic<int> count{0};
 };
+
+// The files below a record folder, without the station's own lock and number file.
+inline std::vector<std::string> RecordFilesBelow(const std::filesystem::path& folder) {
+    std::vector<std::string> files = FilesBelow(folder);
+    std::erase(files, std::string(RecordFolderClaim::kFileName));
+    return files;
+}
 
 // A one-node grid whose last frame passed: what a record needs to be written.
 inline void JudgeOnePassingNode(grid::CColorGrid& grid) {
