@@ -75,7 +75,7 @@ void BM_RecordBytes(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string record =
-            zx::ToRecordBytes(zx::BuildRecordText(settings, texts, zx::LocalTime{2024, 1, 31, 8, 5, 9}));
+            zx::BuildRecordBytes(settings, texts, zx::LocalTime{2024, 1, 31, 8, 5, 9});
         bytes = record.size();
         benchmark::DoNotOptimize(record.data());
     }

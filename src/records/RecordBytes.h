@@ -14,4 +14,10 @@ std::string WithCrLf(std::string_view text);
 // are left out.
 std::string ToRecordBytes(std::string_view utf8);
 
+// A scanned code is 8-bit text as the scanner sent it, written into the record byte for byte.
+// Where it must be UTF-8 (a file name, an event), a code that is valid UTF-8 is taken as it is
+// and any other is read as GBK (a scanner on a Chinese station); bytes that are neither are
+// left out there.
+std::string ScannedTextAsUtf8(std::string_view bytes);
+
 }  // namespace zx

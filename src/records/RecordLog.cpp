@@ -134,7 +134,7 @@ void RecordLog::WriteRecord(const std::string& verdict, std::uint32_t trigger) {
     const std::string fileName = BuildRecordFileName(
         settings_.FilenameFormatString,
         RecordNameValues{settings_.CounterNum, settings_.ProductModel, texts_.scannerCode, verdict, now});
-    const std::string bytes = ToRecordBytes(BuildRecordText(settings_, texts_, now));
+    const std::string bytes = BuildRecordBytes(settings_, texts_, now);
 
     const std::optional<std::filesystem::path> path = RecordPath(now, fileName);
     const std::int32_t recorded = settings_.CounterNum;
@@ -168,7 +168,7 @@ void RecordLog::WriteRecord(const std::string& verdict, std::uint32_t trigger) {
         events_->Emit(MakeEvent<"record">({{"path", path ? nlohmann::json(path->string()) : nlohmann::json()},
                                            {"counter", recorded},
                                            {"verdict", verdict},
-                                           {"scanner", texts_.scannerCode},
+                                           {"scanner", ScannedTextAsUtf8(texts_.scannerCode)},
                                            {"trigger", trigger}}));
     }
 }

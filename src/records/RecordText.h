@@ -1,7 +1,7 @@
 #pragma once
-// The text of one test record: the enabled sections in their fixed order, each a label line and
-// a value line, closed by a line of 88 "-". UTF-8 with LF line ends; RecordBytes turns it into
-// the bytes of the file.
+// The bytes of one test record: the enabled sections in their fixed order, each a label line and
+// a value line, closed by a line of 88 "-". The texts are UTF-8 and become GBK with CR LF line
+// ends (RecordBytes); the scanned code is written as the scanner sent it.
 
 #include <string>
 
@@ -12,7 +12,7 @@ namespace zx {
 
 // The texts the record log keeps between records (refreshed only where the settings allow).
 struct RecordTextValues {
-    std::string scannerCode;  // already without CR and LF
+    std::string scannerCode;  // 8-bit, as received; already without CR and LF
     std::string result;
     std::string summary;
     std::string rawData;  // ends with its own LF
@@ -22,7 +22,7 @@ struct RecordTextValues {
 std::string RecordTimeText(const LocalTime& time);
 
 // The sections follow the settings' enable flags; the counter printed is settings.CounterNum.
-std::string BuildRecordText(const ScannerSettings& settings, const RecordTextValues& texts,
-                            const LocalTime& time);
+std::string BuildRecordBytes(const ScannerSettings& settings, const RecordTextValues& texts,
+                             const LocalTime& time);
 
 }  // namespace zx

@@ -131,6 +131,55 @@ TEST_F(RecordLogTest, ScannerCodeLosesItsLineBreaksInTextAndName) {
     EXPECT_EQ(events.Named("record").at(0)["scanner"], "A1B2");
 }
 
+// A COM scanner on a Chinese station sends GBK; a 2D code may be hundreds of characters long.
+// Either way the record keeps every byte as received, and the file name still fits.
+struct ScannedCodeCase {
+    const char* name;
+    std::string received;
+    std::string pattern;
+    std::string scannerField;  // of the record event (UTF-8)
+};
+
+void PrintTo(const ScannedCodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string Repeated(const std::string& part, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += part;
+    return text;
+}
+
+class ScannedCodes : public RecordLogTest, public ::testing::WithParamInterface<ScannedCodeCase> {};
+
+TEST_P(ScannedCodes, AreRecordedByteForByte) {
+    const ScannedCodeCase& c = GetParam();
+    Change([&c](ScannerSettings& s) {
+        s.FilenameFormatString = c.pattern;
+        s.CounterEnable = s.ProductModelEnable = s.TestResult = s.TestResultSummer = s.TestRawdata =
+            s.TestTime = s.AdditionalInfoEnable = 0;
+    });
+    Judge('P');
+    log.RequestRecord(c.received, 0);
+    ASSERT_TRUE(events.Named("error").empty()) << events.Named("error")[0].dump();
+    const auto recorded = events.Named("record");
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0]["scanner"], c.scannerField);
+    const std::filesystem::path path = recorded[0]["path"].get<std::string>();
+    EXPECT_LE(path.filename().string().size(), 255u);
+    EXPECT_EQ(ReadBytes(path), "\r\n" + kScannerLabel + "\r\n" + c.received + "\r\n" + kDashes + "\r\n");
+    EXPECT_EQ(log.Settings().CounterNum, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scanners, ScannedCodes,
+    ::testing::Values(ScannedCodeCase{"GbkFromAComPort", "\xB2\xE2\xCA\xD4-GBK", "{扫描枪数据}", "测试-GBK"},
+                      ScannedCodeCase{"BytesThatAreNoText", "\x81\xFF-7", "code", "-7"},
+                      ScannedCodeCase{"Long2dCode", std::string(300, 'Q'), "{测试计数}_{扫描枪数据}", std::string(300, 'Q')},
+                      ScannedCodeCase{"LongGbkCode", Repeated("\xB2\xE2", 150), "{测试计数}_{扫描枪数据}",
+                                      Repeated("测", 150)}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(RecordLogTest, RawDataIsFollowedByAnEmptyLine) {
     Change([](ScannerSettings& s) {
         s.FilenameFormatString = "raw";

@@ -22,7 +22,12 @@ void StationNotices::StoreFailed(const SettingsStoreFailure& failure) {
 }
 
 void StationNotices::Emit(const nlohmann::json& event) {
-    if (event.value("event", "") != "error") return;
+    const std::string name = event.value("event", "");
+    if (name == "record") recordsFailing_ = false;
+    if (name != "error") return;
+    // A folder that cannot take records fails every one of them: one box for the run, not a
+    // stack of them, until a record is written again.
+    if (event.value("source", "") == "record" && recordsFailing_.exchange(true)) return;
     emit stationError(QString::fromStdString(event.value("message", "")));
 }
 

@@ -50,7 +50,8 @@ public:
     void onStreamPacket(int, int) override {}  // UM_STREAM_PACKET: no effect
     void onLinkError(int status) override { emit linkError(status); }
 
-    // StationEvents: the window shows errors; the rest is for headless runs.
+    // StationEvents: the window shows errors (of a run of records that fail, the first); the
+    // rest is for headless runs.
     void Emit(const nlohmann::json& event) override;
 
     // SettingsStoreListener: the status bar shows a store that fails until it works again.
@@ -73,6 +74,7 @@ private:
     SettingsHandler settingsHandler_;
     // One repaint waits in the window's queue at a time, however fast frames come.
     std::atomic<bool> repaintQueued_{false};
+    std::atomic<bool> recordsFailing_{false};  // a record failed and none was written since
 };
 
 }  // namespace zx
