@@ -13,8 +13,13 @@ AreaValidation AreaApplication::Check(const AreaSetting& touch, const AreaSettin
     return ValidateAreaSettings(touch, key, matrix);
 }
 
-std::string AreaApplication::Apply(const AreaSetting& touch, const AreaSetting& key, bool clearAdjacent) {
-    ShapeGrid(touch, key, clearAdjacent);
+std::pair<int, int> AreaApplication::GridShape(const AreaSetting& touch, const AreaSetting& key) {
+    return {ConnectionStartup::UsedExtent(true, touch.YORIGN, touch.YSIZE, key.ENABLE, key.YORIGN, key.YSIZE),
+            ConnectionStartup::UsedExtent(true, touch.XORIGN, touch.XSIZE, key.ENABLE, key.XORIGN, key.XSIZE)};
+}
+
+std::string AreaApplication::Apply(const AreaSetting& touch, const AreaSetting& key) {
+    ShapeGrid(touch, key);
     const AreaWriteResult written = AreaConfigurationWriter(station_.Protocol()).WriteAreas(touch, key);
     FinishGrid(touch, key);
     if (written.code == 0) return {};
@@ -22,12 +27,11 @@ std::string AreaApplication::Apply(const AreaSetting& touch, const AreaSetting& 
 }
 
 // The grid after the new areas, before the controller holds them.
-void AreaApplication::ShapeGrid(const AreaSetting& touch, const AreaSetting& key, bool clearAdjacent) {
+void AreaApplication::ShapeGrid(const AreaSetting& touch, const AreaSetting& key) {
     grid::CColorGrid& grid = station_.Grid();
     const auto guard = grid.Lock();
     grid.SetSize(kStreamYLines, kStreamXLines);
     grid.SetAllValues(0);
-    if (clearAdjacent) grid.SetAllAdjacentPercent(0);
     grid.ClearGroups();
     const bool wholeMatrix = touch.XORIGN == 0 && touch.YORIGN == 0 && touch.XSIZE == kStreamXLines &&
                              touch.YSIZE == kStreamYLines;
@@ -45,16 +49,14 @@ void AreaApplication::ShapeGrid(const AreaSetting& touch, const AreaSetting& key
     }
 }
 
-// The grid sized to the new areas, so that values given for them (a file's adjacent
-// percentages) land on all of their nodes (the areas the station had before may be smaller).
+// The grid sized to the new areas (the areas the station had before may be smaller).
 void AreaApplication::FinishGrid(const AreaSetting& touch, const AreaSetting& key) {
     grid::CColorGrid& grid = station_.Grid();
     const auto guard = grid.Lock();
     grid.ApplyStatusAll(grid::NS_TOUCH, grid::OP_ASSIGN);
     grid.SetPanelThresholds(touch.THRESLOWER, touch.THRESUPPER);
-    grid.SetSize(
-        ConnectionStartup::UsedExtent(true, touch.YORIGN, touch.YSIZE, key.ENABLE, key.YORIGN, key.YSIZE),
-        ConnectionStartup::UsedExtent(true, touch.XORIGN, touch.XSIZE, key.ENABLE, key.XORIGN, key.XSIZE));
+    const auto [rows, columns] = GridShape(touch, key);
+    grid.SetSize(rows, columns);
     grid.SetAllValues(0);
     grid.SetDisplayStyle(station_.Parameters().configuration.UICOLORMODE());
 }

@@ -7,6 +7,7 @@
 // Runs on the window thread with acquisition stopped.
 
 #include <string>
+#include <utility>
 
 #include "acquisition/Station.h"
 #include "params/AreaValidation.h"
@@ -20,12 +21,16 @@ class AreaApplication {
     // The check of both areas against the connected controller's matrix.
     AreaValidation Check(const AreaSetting& touch, const AreaSetting& key) const;
 
-    // `clearAdjacent`: the adjacent percentages start again from 0 (a parameter file brings its
-    // own). Returns what failed on the way for the operator, empty when everything was written.
-    std::string Apply(const AreaSetting& touch, const AreaSetting& key, bool clearAdjacent);
+    // Returns what failed on the way for the operator, empty when everything was written. The
+    // panel type's other settings are the record's: the connection initialisation that follows
+    // derives them onto the reshaped grid.
+    std::string Apply(const AreaSetting& touch, const AreaSetting& key);
+
+    // The grid's rows (Y lines) and columns (X lines) for these areas: the used extents.
+    static std::pair<int, int> GridShape(const AreaSetting& touch, const AreaSetting& key);
 
   private:
-    void ShapeGrid(const AreaSetting& touch, const AreaSetting& key, bool clearAdjacent);
+    void ShapeGrid(const AreaSetting& touch, const AreaSetting& key);
     void FinishGrid(const AreaSetting& touch, const AreaSetting& key);
 
     Station& station_;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "acquisition/MarksOnGrid.h"
+#include "acquisition/PanelSettingsOnGrid.h"
 #include "acquisition/ScreenLimitsOnGrid.h"
 #include "device/controller/FrameStream.h"
 #include "device/controller/ObjectProtocol.h"
@@ -116,6 +116,11 @@ void ConnectionStartup::ShapeGrid(const AreaPair& areas) {
     }
 }
 
+void ConnectionStartup::DeriveGrid() {
+    ShapeGrid(areas_.Get());
+    ApplyPanelSettings(parameters_, grid_);
+}
+
 // The start-up goes on after a faulty information block: with a stored CRC that disagrees the
 // block is kept as read, and the check of the areas then says what the controller really holds.
 void ConnectionStartup::ReportIdentityFault(int code) {
@@ -197,11 +202,9 @@ bool ConnectionStartup::InitialiseConnection() {
     const StationSettings settings = LoadStationSettings(store_);
     const PlacementSettings placement = LoadPlacementSettings(store_);
     grid_.SetScreenLimits(ToGridScreenLimits(settings.screenLimits));
-    ApplyMarks(parameters_.marks, grid_);
-    // Limits of another panel shape are not taken (the grid refuses them); the sample test then
-    // needs new samples, as after a change of areas.
-    grid_.SetSampleUpper(parameters_.sampleLimits.upper);
-    grid_.SetSampleLower(parameters_.sampleLimits.lower);
+    // Reshaping the grid cleared the panel type's settings: test modes, adjacent percentages,
+    // sample limits and marks come back from the station's record.
+    ApplyPanelSettings(parameters_, grid_);
     view_.SettingsLoaded(settings, placement);
     view_.RepaintGrid();
     return true;

@@ -49,6 +49,10 @@ class ConnectionStartup {
     bool InitialiseConnection();
     // Waits for the chain to finish.
     void Join();
+    // The grid shaped after the station's area records and given the panel type's settings, as
+    // the initialisation leaves it, without controller traffic: what a change that did not
+    // happen (a cancelled or refused edit) puts back.
+    void DeriveGrid();
 
     // The used extent of one axis: the end (origin + size, in 8 bits) of the enabled areas.
     static int UsedExtent(bool touchEnabled, int touchOrigin, int touchSize, bool keyEnabled, int keyOrigin,
@@ -68,8 +72,8 @@ class ConnectionStartup {
     grid::CColorGrid& grid_;
     AreaRecords& areas_;
     const CRegEditClass& store_;
-    // Its marks and sample limits are applied to the grid after the settings are loaded: the
-    // grid's new shape has cleared them.
+    // The panel type's settings are applied to the grid after the station settings are loaded:
+    // the grid's new shape has cleared them.
     const StationParameters& parameters_;
     StartupView& view_;
     std::function<void()> startAcquisition_;

@@ -20,7 +20,7 @@ LegacyIniImport::Outcome LegacyIniImport::Run(const LegacyIniSet& set) {
         return outcome;
     }
     outcome.applied = true;
-    outcome.message = areas.Apply(set.panel, set.key, false);
+    outcome.message = areas.Apply(set.panel, set.key);
 
     StationParameters& parameters = station_.Parameters();
     parameters.configuration.SetUICOLORMODE(set.UICOLORMODE);

@@ -5,10 +5,12 @@
 // controller's matrix): a refused file changes nothing.
 //
 // Then, in this order: the configuration byte and the marks; the areas to the grid and to the
-// controller, with the backup command; the display style, the test modes, the screen limits
-// (also into the settings store), the adjacent percentages and the sample-limit set; the
-// connection initialisation, which reads the areas back from the controller and reshapes the
-// grid; after 100 ms the sample limits to the grid; and the marks onto the reshaped grid.
+// controller, with the backup command; the display style, the test modes (without difference
+// mode: a file never switches judging off), the screen limits (also into the settings store),
+// the adjacent percentages and the sample-limit set into the station's record; the connection
+// initialisation, which reads the areas back from the controller, reshapes the grid and
+// derives its settings from the record; after 100 ms the marks onto the reshaped grid.
+// Sample limits that do not fit the grid of the file's own areas refuse the file.
 //
 // Runs on the window thread with acquisition stopped (Station::SuspendAcquisition); restarting
 // it is the caller's, as the outcome says.
@@ -37,6 +39,7 @@ public:
     ParameterFileOutcome Run(const std::filesystem::path& file);
 
 private:
+    static std::string SampleLimitsMisfit(const ParameterSet& set);
     std::string WriteScreenLimits(const ScreenLimitSettings& limits);
     ParameterFileOutcome Apply(const std::filesystem::path& file, const ParameterFileContents& contents);
 

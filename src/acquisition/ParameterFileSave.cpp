@@ -1,5 +1,6 @@
 #include "acquisition/ParameterFileSave.h"
 
+#include "acquisition/PanelSettingsOnGrid.h"
 #include "acquisition/ScreenLimitsOnGrid.h"
 #include "params/FileReplace.h"
 #include "params/ParameterFile.h"
@@ -17,9 +18,11 @@ ParameterSet ParameterFileSave::Current() const {
     set.sampleLimits = parameters.sampleLimits;
     grid::CColorGrid& grid = station_.Grid();
     const auto guard = grid.Lock();
-    set.testMode = grid.GetTestMode();
+    // Saved in difference mode, the file says so the way the stations on the line write it.
+    set.testMode = parameters.testMode | (grid.GetTestMode() & grid::TM_DIFFERENCE);
     set.screenLimits = FromGridScreenLimits(grid.GetScreenLimits());
-    set.adjacentPercent = grid.GetAdjacentPercentMatrix();
+    // The record's percentages in the shape of the grid its areas give.
+    set.adjacentPercent = AdjacentPercentOfShape(parameters.adjacentPercent, grid.YCount(), grid.XCount());
     return set;
 }
 

@@ -81,6 +81,12 @@ void Station::SetDifferenceMode(bool on) {
     step_.SetDifferenceMode(on);
 }
 
+void Station::SetTestMode(std::uint32_t mode) {
+    const auto guard = grid_.Lock();
+    parameters_.testMode = mode & ~grid::TM_DIFFERENCE;
+    grid_.SetTestMode(parameters_.testMode | (grid_.GetTestMode() & grid::TM_DIFFERENCE));
+}
+
 std::string Station::RestartAcquisition() {
     // A connection start-up in progress finishes first: the release below is meant for a
     // request of the frame that was stopped, not for one of the start-up's.

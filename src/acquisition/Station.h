@@ -72,6 +72,11 @@ public:
     // grid to colour style. Takes effect with the next frame.
     void SetDifferenceMode(bool on);
 
+    // The panel type's test modes (TestMode bits without difference mode): into the record and
+    // onto the grid, where difference mode stays as it is.
+    void SetTestMode(std::uint32_t mode);
+    std::uint32_t TestMode() const { return parameters_.testMode; }
+
     // Stops everything and waits for every thread before the station's data goes away.
     void Shutdown();
 
@@ -84,8 +89,9 @@ public:
     AcquisitionLoop& Acquisition() { return acquisition_; }
     ConnectionStartup& Startup() { return startup_; }
     const CRegEditClass& Store() const { return store_; }
-    // The panel type's configuration byte, marks and sample-limit set (window thread). The
-    // configuration byte and the marks come from the settings store when the station is made.
+    // The panel type's set-up besides its areas (window thread): the one record the grid is
+    // derived from. The configuration byte and the marks come from the settings store when the
+    // station is made.
     StationParameters& Parameters() { return parameters_; }
 
 private:

@@ -566,6 +566,84 @@ INSTANTIATE_TEST_SUITE_P(
                       ParamsCase{"Missing", nullptr, "文件参数载入失败！\n", "PASS"}),
     [](const ::testing::TestParamInfo<ParamsCase>& row) { return std::string(row.param.name); });
 
+// ---- the panel type's set-up through device events -----------------------------------------
+
+QString WriteFile(const QTemporaryDir& folder, const char* name, const std::string& text) {
+    const QString path = folder.filePath(QString::fromUtf8(name));
+    std::ofstream(path.toStdString(), std::ios::binary) << text;
+    return path;
+}
+
+std::vector<std::string> VerdictWords(const Outcome& run) {
+    std::vector<std::string> words;
+    for (const auto& e : run.events)
+        if (e["event"] == "verdict") words.push_back(e["word"]);
+    return words;
+}
+
+// The adjacent test at 10 % on every node of a good panel: the controller is unplugged at 2 s and
+// back at 4 s. The set-up must be the same after the replug, so the panel still passes.
+TEST(HeadlessSetUp, AdjacentPercentagesSurviveAReplug) {
+    QTemporaryDir folder;
+    zx::ParameterSet set;
+    set.panel = {0, 0, 32, 52, 32, 1, 33000, 27000};
+    set.testMode = 0x01 | 0x04;
+    set.adjacentPercent.resize(boost::extents[52][32]);
+    std::fill_n(set.adjacentPercent.data(), set.adjacentPercent.num_elements(), 1000);
+    const QString params = WriteFile(folder, "adjacent.xml", zx::ParameterFileText(set));
+    const nlohmann::json scenario = {
+        {"hotplug",
+         {{{"atMs", 2000}, {"device", "controller"}, {"plugged", false}},
+          {{"atMs", 4000}, {"device", "controller"}, {"plugged", true}}}}};
+    const QString simulation = WriteFile(folder, "replug.json", scenario.dump());
+    const Outcome run = RunHeadless({"--headless", "--simulate=" + simulation, "--sim-dir=" + folder.path(),
+                                     "--params=" + params, "--seconds", "8"});
+    ASSERT_EQ(run.exitCode, 0);
+    const std::vector<std::string> names = Names(run);
+    ASSERT_EQ(std::count(names.begin(), names.end(), "connected"), 2) << "no replug in the run";
+    // Verdicts after the second connection.
+    const auto second = std::find(std::find(names.begin(), names.end(), "connected") + 1, names.end(), "connected");
+    std::vector<std::string> after;
+    for (auto it = second; it != names.end(); ++it)
+        if (*it == "verdict") after.push_back(run.events[static_cast<std::size_t>(it - names.begin())]["word"]);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(std::count(after.begin(), after.end(), "FAIL"), 0);
+    const std::vector<std::string> words = VerdictWords(run);
+    EXPECT_EQ(std::count(words.begin(), words.end(), "FAIL"), 0);
+}
+
+// A file saved in difference mode carries test mode 17; loading it must not switch judging off:
+// the panel with a low node still fails.
+TEST(HeadlessSetUp, FileSavedInDifferenceModeStillJudges) {
+    QTemporaryDir folder;
+    zx::ParameterSet set;
+    set.panel = {0, 0, 32, 52, 32, 1, 33000, 27000};
+    set.testMode = 0x11;
+    set.adjacentPercent.resize(boost::extents[52][32]);
+    const QString params = WriteFile(folder, "difference.xml", zx::ParameterFileText(set));
+    const Outcome run = RunHeadless({"--headless", "--simulate=" + Scenario("low-node.json"),
+                                     "--sim-dir=" + folder.path(), "--params=" + params, "--frames", "5"});
+    ASSERT_EQ(run.exitCode, 0);
+    const std::vector<std::string> words = VerdictWords(run);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(std::count(words.begin(), words.end(), "PASS"), 0);
+}
+
+// The frame stream is 32 × 52 values whatever the controller's matrix: a node of a high X line
+// of a controller with 17 Y lines must reach the station where the stream puts it.
+TEST(HeadlessSetUp, DefectOnAHighXLineOfAShortMatrixFails) {
+    QTemporaryDir folder;
+    const nlohmann::json scenario = {
+        {"controller", {{"matrixX", 32}, {"matrixY", 17}}},
+        {"panel", {{"defects", {{{"x", 20}, {"y", 5}, {"kind", "low"}, {"value", 12000}}}}}}};
+    const Outcome run = RunHeadless({"--headless", "--simulate=" + WriteFile(folder, "short.json", scenario.dump()),
+                                     "--sim-dir=" + folder.path(), "--frames", "5"});
+    ASSERT_EQ(run.exitCode, 0);
+    const std::vector<std::string> words = VerdictWords(run);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(std::count(words.begin(), words.end(), "PASS"), 0);
+}
+
 // ---- the service tools without a window ----------------------------------------------------
 
 std::vector<nlohmann::json> EventsNamed(const Outcome& run, const std::string& name) {

@@ -202,14 +202,47 @@ TEST_F(ParameterFileStationTest, AdjacentPercentagesReachNodesBeyondThePreviousA
     EXPECT_EQ(s_.station.Grid().GetAdjacentPercentMatrix(), full.adjacentPercent);
 }
 
-TEST_F(ParameterFileStationTest, DifferenceBitTurnsTheFramesDifferenceModeOnAndOff) {
+// Bit 0x10 is what a station saving in difference mode writes (17): a file never switches
+// judging off, and never switches the operator's difference mode off either. A save in
+// difference mode writes the bit as the stations on the line do.
+TEST_F(ParameterFileStationTest, DifferenceBitOfAFileLeavesDifferenceModeToTheOperator) {
     ParameterSet set = PanelType();
-    set.testMode = grid::TM_DIFFERENCE;
+    set.testMode = grid::TM_THRESHOLD | grid::TM_DIFFERENCE;
     ASSERT_EQ(Load(Write("on.xml", ParameterFileText(set))).result, ParameterFileOutcome::Result::Done);
-    EXPECT_TRUE(s_.station.Step().DifferenceMode());
-    set.testMode = grid::TM_THRESHOLD;
-    ASSERT_EQ(Load(Write("off.xml", ParameterFileText(set))).result, ParameterFileOutcome::Result::Done);
     EXPECT_FALSE(s_.station.Step().DifferenceMode());
+    EXPECT_EQ(s_.station.Grid().GetTestMode(), grid::TM_THRESHOLD);
+    EXPECT_EQ(Current().testMode, grid::TM_THRESHOLD);
+
+    s_.station.SetDifferenceMode(true);
+    EXPECT_EQ(Current().testMode, grid::TM_THRESHOLD | grid::TM_DIFFERENCE);
+    set.testMode = grid::TM_THRESHOLD | grid::TM_ADJACENT;
+    ASSERT_EQ(Load(Write("off.xml", ParameterFileText(set))).result, ParameterFileOutcome::Result::Done);
+    EXPECT_TRUE(s_.station.Step().DifferenceMode());
+    EXPECT_EQ(s_.station.Grid().GetTestMode(), grid::TM_THRESHOLD | grid::TM_ADJACENT | grid::TM_DIFFERENCE);
+}
+
+// Sample limits of another shape than the grid of the file's own areas would fail every node:
+// the file is refused, naming both shapes (the rest of "changes nothing" is RefusedFileTest's).
+TEST_F(ParameterFileStationTest, SampleLimitsThatDoNotFitTheFilesAreasAreNamedInTheRefusal) {
+    ParameterSet set = PanelType();  // areas giving a grid of 43 × 28
+    set.sampleLimits.lower = Filled(52, 32, 22000);
+    const fs::path file = Write("misfit.xml", ParameterFileText(set));
+    const ParameterFileOutcome outcome = Load(file);
+    EXPECT_EQ(outcome.result, ParameterFileOutcome::Result::Refused);
+    EXPECT_EQ(outcome.message, "文件参数载入失败！\n" + file.string() + "\n采样上下限的尺寸（52×32）与文件区域的屏幕（43×28）不符");
+}
+
+// The replug countdown empties the grid; the start-up that follows derives it from the
+// station's record again, adjacent percentages and test modes included, so the panel is judged
+// as before and a file saved afterwards keeps them.
+TEST_F(ParameterFileStationTest, SetUpIsTheSameAfterTheCountdownAndTheStartUp) {
+    const ParameterSet set = PanelType();
+    ASSERT_EQ(Load(Write("panel.xml", ParameterFileText(set))).result, ParameterFileOutcome::Result::Done);
+    s_.station.Grid().SetSize(0, 0);
+    ASSERT_TRUE(s_.station.Startup().InitialiseConnection());
+    EXPECT_EQ(s_.station.Grid().GetAdjacentPercentMatrix(), set.adjacentPercent);
+    EXPECT_EQ(s_.station.Grid().GetTestMode(), set.testMode);
+    EXPECT_EQ(Current(), set);
 }
 
 // A save that cannot be written says where and why, and the file there stays as it was.
@@ -302,6 +335,9 @@ INSTANTIATE_TEST_SUITE_P(
             "EqualThresholds",
             [] { return Text([](ParameterSet& set) { set.panel.THRESLOWER = set.panel.THRESUPPER; }); },
             "触摸屏下限值不能大于上限值", true},
+        RefusedCase{"SampleLimitsOfAnotherShape",
+                    [] { return Text([](ParameterSet& set) { set.sampleLimits.upper = Filled(52, 32, 28000); }); },
+                    "文件参数载入失败！", false},
         RefusedCase{"Truncated",
                     [] {
                         const std::string text = Text([](ParameterSet&) {});

@@ -180,24 +180,40 @@ TEST_F(GridAreasTest, RefusedOrCancelledAreaChangesNothingAndAcquisitionGoesOn) 
     Settle();
     ASSERT_FALSE(w.messages.shown.empty());
     EXPECT_EQ(w.messages.shown.back().text, QString::fromUtf8("屏体行值不能小于3"));
-    EXPECT_FALSE(Grid().GetGroup(0)->enabled);
+    // No leftover area: a disabled area 0 would switch the adjacent test off and move the
+    // screen figures and the placement value to its rectangle.
+    EXPECT_EQ(Grid().GroupCount(), 0);
 
     answer.reset();
     Trigger(32780);
     Drag(2, 3, 41, 22);
     Settle();
-    EXPECT_FALSE(Grid().GetGroup(0)->enabled);
+    EXPECT_EQ(Grid().GroupCount(), 0);
 
     Trigger(32780);  // a drag that ends off the nodes
     QTest::mousePress(&Widget(), Qt::LeftButton, {}, At(2, 3));
     QTest::mouseRelease(&Widget(), Qt::LeftButton, {}, QPoint(2, 2));
     Settle();
     EXPECT_EQ(offered.size(), 2u);
-    EXPECT_FALSE(Grid().GetGroup(0)->enabled);
-
+    EXPECT_EQ(Grid().GroupCount(), 0);
     EXPECT_EQ(St().Areas().Get().touch, before.touch);
     EXPECT_EQ(St().Areas().Get().key, before.key);
-    EXPECT_EQ(StoppedController().backups(), backups);
+    EXPECT_EQ(w.window->Devices()->Simulated()->Controller().backups(), backups);
+
+    // With a touch area drawn, a cancelled redraw keeps it as it was, in force.
+    DrawTouchArea();
+    const AreaSetting drawn = St().Areas().Get().touch;
+    answer.reset();
+    Trigger(32780);
+    Drag(5, 5, 20, 20);
+    Settle();
+    ASSERT_EQ(Grid().GroupCount(), 1);
+    const grid::GridGroup group = *Grid().GetGroup(0);
+    EXPECT_TRUE(group.enabled);
+    EXPECT_EQ(std::tie(group.xFirst, group.yFirst, group.xLast, group.yLast),
+              std::make_tuple(drawn.XORIGN, drawn.YORIGN, drawn.XORIGN + drawn.XSIZE - 1,
+                              drawn.YORIGN + drawn.YSIZE - 1));
+    EXPECT_EQ(St().Areas().Get().touch, drawn);
 }
 
 TEST_F(GridAreasTest, KeyAreaBeforeATouchAreaIsRefused) {
@@ -230,6 +246,25 @@ TEST_F(GridAreasTest, DoubleClickInThresholdModeEditsTheNodesArea) {
     DoubleClick(45, 30);  // in no group: nothing
     QApplication::processEvents();
     EXPECT_EQ(offered.size(), asked);
+}
+
+// A modal dialog runs its own event loop, where the release that ends the double-click arrives:
+// acquisition must stay stopped until the dialog has closed and its writes are done (a frame
+// request between the writes made them fail).
+TEST_F(GridAreasTest, DoubleClickDialogRunsWithAcquisitionStopped) {
+    DrawTouchArea();
+    std::vector<bool> acquiring;
+    w.window->Areas()->SetDialogRunner([&](const GroupSetting::Values&) {
+        QApplication::processEvents();  // as the dialog's own event loop does
+        acquiring.push_back(St().Acquisition().HasThread());
+        return std::optional<GroupSetting::Values>(GroupSetting::Values{0, {}, 29500, 19000, 90});
+    });
+    DoubleClick(10, 10);
+    Settle();
+    ASSERT_EQ(acquiring.size(), 1u);
+    EXPECT_FALSE(acquiring[0]);
+    EXPECT_TRUE(w.messages.shown.empty());
+    EXPECT_EQ(St().Areas().Get().touch.THRESUPPER, 29500);
 }
 
 TEST_F(GridAreasTest, RestoreDefaultsGivesTheDefaultPanelEverywhere) {

@@ -316,20 +316,31 @@ TEST_F(SampleLimitsCommandTest, OkTakesTheDialogsSetBackAndTurnsTheSampleTestOn)
     EXPECT_TRUE(w.messages.shown.empty());
     EXPECT_EQ(station().Parameters().sampleLimits.samples.shape()[0], 1u);
     EXPECT_NE(station().Grid().GetTestMode() & grid::TM_SAMPLE, 0u);
+    EXPECT_NE(station().TestMode() & grid::TM_SAMPLE, 0u);
     EXPECT_TRUE(FramesGoOn(station()));
 }
 
-TEST_F(SampleLimitsCommandTest, CancelKeepsTheStationsSetAndJudgesByThresholds) {
-    station().Grid().SetTestMode(grid::TM_SAMPLE);
-    {
-        ModalAnswer<CAdvancedDlg> answer([](CAdvancedDlg& d) {
-            Click(d, "1049");
-            Click(d, "2");
-        });
-        Action(32797)->trigger();
+// An operator who opens the dialog to look and closes it keeps testing as before: Cancel and
+// Escape change neither the set nor the test modes, in the record or on the grid.
+TEST_F(SampleLimitsCommandTest, CancelAndEscapeChangeNothing) {
+    station().SetTestMode(grid::TM_THRESHOLD | grid::TM_SAMPLE);
+    for (const char* close : {"cancel", "escape"}) {
+        {
+            ModalAnswer<CAdvancedDlg> answer([close](CAdvancedDlg& d) {
+                Click(d, "1049");
+                if (std::string(close) == "cancel") {
+                    Click(d, "2");
+                } else {
+                    d.reject();
+                }
+            });
+            Action(32797)->trigger();
+            EXPECT_TRUE(answer.Done()) << close;
+        }
+        EXPECT_EQ(station().Parameters().sampleLimits, SampleLimitSet{}) << close;
+        EXPECT_EQ(station().TestMode(), grid::TM_THRESHOLD | grid::TM_SAMPLE) << close;
+        EXPECT_EQ(station().Grid().GetTestMode(), grid::TM_THRESHOLD | grid::TM_SAMPLE) << close;
     }
-    EXPECT_EQ(station().Parameters().sampleLimits, SampleLimitSet{});
-    EXPECT_EQ(station().Grid().GetTestMode(), grid::TM_THRESHOLD);
     EXPECT_TRUE(FramesGoOn(station()));
 }
 
@@ -444,20 +455,32 @@ TEST_F(LegacyImportDialogTest, MalformedArchiveChangesNothing) {
     EXPECT_EQ(Control<QTableWidget>(*dialog, "1042")->rowCount(), 1);
 }
 
-// Areas the controller cannot hold are refused with their message; the folder still imports.
-TEST_F(LegacyImportDialogTest, RefusedAreasStillImportTheFolder) {
-    test::LegacySetFiles files;
-    files.ini.replace(files.ini.find("XSIZE=4"), 7, "XSIZE=40");
-    const AreaPair areas = station().Areas().Get();
-    Import(files.Write(folder.path()));
+// Limits that do not fit the grid the import leaves would fail every node after "success": the
+// import is refused naming both shapes, and nothing changes. The grid it leaves is the INI's
+// areas' when the controller can take them, else the present one.
+TEST_F(LegacyImportDialogTest, LimitsThatDoNotFitTheGridAreRefusedNamingBothShapes) {
+    struct Case {
+        const char* xSize;
+        const char* shapes;
+    };
+    for (const Case c : {Case{"XSIZE=5", "（3×4）与导入区域的屏幕（3×5）"},
+                         Case{"XSIZE=40", "（3×4）与导入区域的屏幕（52×32）"}}) {
+        w.messages.shown.clear();
+        test::LegacySetFiles files;
+        files.ini.replace(files.ini.find("XSIZE=4"), 7, c.xSize);
+        const AreaPair areas = station().Areas().Get();
+        const std::uint32_t mode = station().Grid().GetTestMode();
+        Import(files.Write(folder.path()));
 
-    const std::vector<QString> texts = Texts();
-    ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[2], QString::fromUtf8("参数导入成功！"));
-    EXPECT_EQ(station().Areas().Get().touch, areas.touch);
-    EXPECT_EQ(station().Parameters().configuration.UICOLORMODE(), 0);
-    EXPECT_EQ(session->Set().samples.shape()[0], 2u);
-    EXPECT_EQ(session->Set().limitMode, before.limitMode);  // the INI's band settings were not taken
+        ASSERT_EQ(w.messages.shown.size(), 2u) << c.xSize;
+        EXPECT_TRUE(LastMessage().startsWith(QString::fromUtf8("参数导入失败！\n")));
+        EXPECT_TRUE(LastMessage().contains(QString::fromUtf8(c.shapes))) << LastMessage().toStdString();
+        EXPECT_EQ(station().Areas().Get().touch, areas.touch);
+        EXPECT_EQ(station().Grid().YCount(), 52);
+        EXPECT_EQ(station().Grid().GetTestMode(), mode);
+        EXPECT_EQ(station().Parameters().configuration.UICOLORMODE(), 0);
+        EXPECT_EQ(session->Set(), before);
+    }
 }
 
 }  // namespace

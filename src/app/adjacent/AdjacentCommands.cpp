@@ -3,13 +3,15 @@
 #include <algorithm>
 
 #include "acquisition/AreaRecords.h"
+#include "acquisition/PanelSettingsOnGrid.h"
 #include "grid/ColorGrid.h"
+#include "params/StationParameters.h"
 
 namespace zx {
 
 namespace {
-// The grid keeps hundredths of a percent.
-constexpr double kHundredths = 100.0;
+// The record keeps hundredths of a percent.
+constexpr std::int32_t kHundredths = 100;
 
 bool InsideGroup(const grid::GridGroup& group, int y, int x) {
     return std::min(group.yFirst, group.yLast) <= y && y <= std::max(group.yFirst, group.yLast) &&
@@ -17,12 +19,22 @@ bool InsideGroup(const grid::GridGroup& group, int y, int x) {
 }
 }  // namespace
 
-AdjacentCommands::AdjacentCommands(grid::CColorGrid& grid, const AreaRecords& areas, Ask ask)
-    : grid_(grid), areas_(areas), ask_(std::move(ask)) {}
+AdjacentCommands::AdjacentCommands(grid::CColorGrid& grid, const AreaRecords& areas, StationParameters& parameters,
+                                   Ask ask)
+    : grid_(grid), areas_(areas), parameters_(parameters), ask_(std::move(ask)) {}
 
 void AdjacentCommands::SwitchTestOn() {
     const auto guard = grid_.Lock();
+    parameters_.testMode |= grid::TM_ADJACENT;
     grid_.SetTestMode(grid_.GetTestMode() | grid::TM_ADJACENT);
+}
+
+void AdjacentCommands::SetPercent(int y1, int x1, int y2, int x2, std::int32_t hundredths) {
+    ParameterMatrix percent = AdjacentPercentOfShape(parameters_.adjacentPercent, grid_.YCount(), grid_.XCount());
+    for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
+        for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) percent[y][x] = hundredths;
+    parameters_.adjacentPercent = percent;
+    grid_.LoadAdjacentPercent(percent);
 }
 
 void AdjacentCommands::WholeTouchArea() {
@@ -37,7 +49,7 @@ void AdjacentCommands::WholeTouchArea() {
     if (!percent) return;
     const auto guard = grid_.Lock();
     SwitchTestOn();
-    grid_.SetAllAdjacentPercent(*percent * kHundredths);
+    SetPercent(0, 0, grid_.YCount() - 1, grid_.XCount() - 1, *percent * kHundredths);
 }
 
 void AdjacentCommands::Rectangle(int y1, int x1, int y2, int x2) {
@@ -45,7 +57,8 @@ void AdjacentCommands::Rectangle(int y1, int x1, int y2, int x2) {
     if (!percent) return;
     const auto guard = grid_.Lock();
     SwitchTestOn();
-    grid_.SetAdjacentPercentRegion(y1, x1, y2, x2, *percent * kHundredths, 0);
+    const auto inside = [this](int y, int x) { return y >= 0 && x >= 0 && y < grid_.YCount() && x < grid_.XCount(); };
+    if (inside(y1, x1) && inside(y2, x2)) SetPercent(y1, x1, y2, x2, *percent * kHundredths);
 }
 
 void AdjacentCommands::Node(int y, int x) {
@@ -57,14 +70,17 @@ void AdjacentCommands::Node(int y, int x) {
             inArea = InsideGroup(*grid_.GetGroup(index), y, x);
         if (!inArea) return;
     }
-    const int present = static_cast<int>(grid_.GetAdjacentPercent(y, x) / kHundredths);
+    const int present =
+        AdjacentPercentOfShape(parameters_.adjacentPercent, grid_.YCount(), grid_.XCount())[y][x] / kHundredths;
     const std::optional<int> percent = ask_({AdjacentScope::kNode, y, x, y, x, present});
     if (!percent) return;
-    grid_.SetAdjacentPercent(y, x, *percent * kHundredths);
+    const auto guard = grid_.Lock();
+    if (y < grid_.YCount() && x < grid_.XCount()) SetPercent(y, x, y, x, *percent * kHundredths);
 }
 
 void AdjacentCommands::ToggleTest() {
     const auto guard = grid_.Lock();
+    parameters_.testMode ^= grid::TM_ADJACENT;
     grid_.SetTestMode(grid_.GetTestMode() ^ grid::TM_ADJACENT);
 }
 

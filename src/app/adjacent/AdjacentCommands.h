@@ -1,9 +1,11 @@
 #pragma once
 // The adjacent-node limits from the main window: the whole touch area (command 32851), a
 // rectangle drawn on the grid in mark-region mode, one double-clicked node, and the test's
-// switch (command 32853). The operator is asked for a whole percentage; the grid keeps it per
-// node in hundredths of a percent, and the parameter file saves it from there.
+// switch (command 32853). The operator is asked for a whole percentage; the station's record
+// keeps it per node in hundredths of a percent (the parameter file saves it from there), and
+// the grid judges with the record's percentages.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -12,6 +14,7 @@
 namespace zx {
 
 class AreaRecords;
+struct StationParameters;
 namespace grid {
 class CColorGrid;
 }
@@ -21,7 +24,7 @@ class AdjacentCommands {
     // Asks for the percentage of `scope`: none when the operator cancels.
     using Ask = std::function<std::optional<int>(const AdjacentScope& scope)>;
 
-    AdjacentCommands(grid::CColorGrid& grid, const AreaRecords& areas, Ask ask);
+    AdjacentCommands(grid::CColorGrid& grid, const AreaRecords& areas, StationParameters& parameters, Ask ask);
 
     // Every node of the grid gets the percentage (the dialog names the touch area); the test is
     // switched on.
@@ -38,9 +41,13 @@ class AdjacentCommands {
 
   private:
     void SwitchTestOn();
+    // Sets the percentage (hundredths) of the nodes of the rectangle in the record, then on the
+    // grid. The caller holds the grid's lock.
+    void SetPercent(int y1, int x1, int y2, int x2, std::int32_t hundredths);
 
     grid::CColorGrid& grid_;
     const AreaRecords& areas_;
+    StationParameters& parameters_;
     Ask ask_;
 };
 

@@ -92,24 +92,34 @@ void AreaCommands::EditKeyArea() {
     repaint_();
 }
 
-// A drag that completed nothing leaves the group it was drawing out of force, as a cancelled
-// dialog does.
+// A drag that completed nothing puts the areas back as the station holds them, as a cancelled
+// dialog does. A release that arrives while the area dialog runs (the end of the double-click
+// that opened it, handled in the dialog's own event loop) is not the end of a drag: the pause
+// holds until the dialog has closed and its writes are done.
 void AreaCommands::OnSelectionEnded(int wParam, int lParam) {
+    if (editing_) return;
+    const Editing editing(editing_);
     const int drawn = drawnGroup_;
     drawnGroup_ = -1;
     if (wParam > 0 && (lParam == 1 || lParam == 2)) {
         pause_.Begin();
         EditGroup(lParam - 1, false);
     } else if (drawn >= 0) {
-        station_.Grid().ApplyGroup(drawn, false);
+        PutBack();
     }
     repaint_();
     pause_.End();
 }
 
+void AreaCommands::PutBack() {
+    station_.Grid().BeginNewGroup(false);
+    station_.Startup().DeriveGrid();
+}
+
 void AreaCommands::OnThresholdNode(int group) {
     grid::CColorGrid& grid = station_.Grid();
-    if (grid.GroupCount() > 0 && group < 0) return;
+    if (editing_ || (grid.GroupCount() > 0 && group < 0)) return;
+    const Editing editing(editing_);
     pause_.Begin();
     if (group < 0)
         EditDefaultTouchThresholds();
@@ -131,7 +141,7 @@ void AreaCommands::EditGroup(int index, bool withSpread) {
     }
     const std::optional<GroupSetting::Values> accepted = runDialog_(offered);
     if (!accepted) {
-        grid.ApplyGroup(index, false);
+        PutBack();
         return;
     }
     TakeRectangle(grid, index, area);
@@ -142,11 +152,11 @@ void AreaCommands::EditGroup(int index, bool withSpread) {
     const AreaValidation check = ValidateAreaSettings(areas.touch, areas.key, MatrixOf(station_));
     if (check.code != AREA_OK) {
         ShowMessage(QString::fromStdString(check.message));
-        grid.ApplyGroup(index, false);
+        PutBack();
         return;
     }
     if (!Commit(areas)) {
-        grid.ApplyGroup(index, false);
+        PutBack();
         return;
     }
     if (index == 0) {
@@ -179,9 +189,13 @@ void AreaCommands::EditDefaultTouchThresholds() {
 }
 
 bool AreaCommands::Commit(const AreaPair& areas) {
-    const AreaWriteResult written =
-        AreaConfigurationWriter(station_.Protocol()).WriteAreas(areas.touch, areas.key);
+    AreaConfigurationWriter writer(station_.Protocol());
+    const AreaWriteResult written = writer.WriteAreas(areas.touch, areas.key);
     if (written.code != 0) {
+        // Part of the areas may have reached the controller: what it held goes back, so that
+        // controller, records and grid still agree.
+        const AreaPair held = station_.Areas().Get();
+        writer.WriteAreas(held.touch, held.key);
         ShowMessage(QString::fromUtf8(kWriteFailed) + QString::fromUtf8(written.step) +
                     QString::fromUtf8("（代码 %1）").arg(written.code));
         return false;
@@ -200,6 +214,8 @@ void AreaCommands::ReshapeForKeys(const AreaPair& areas) {
     grid.SetSize(std::max(touch.YORIGN + touch.YSIZE, key.YORIGN + key.YSIZE),
                  std::max(touch.XORIGN + touch.XSIZE, key.XORIGN + key.XSIZE));
     grid.SetAllValues(0);
+    // The percentages start again from 0 on the new shape.
+    station_.Parameters().adjacentPercent.resize(boost::extents[0][0]);
     grid.SetAllAdjacentPercent(0);
     if (key.ENABLE)
         grid.ApplyStatus(key.YORIGN, key.XORIGN, key.YORIGN + key.YSIZE - 1, key.XORIGN + key.XSIZE - 1,
@@ -227,6 +243,8 @@ void AreaCommands::RestoreDefaults() {
         grid.SetTestMode(grid::TM_THRESHOLD);
         grid.SetDisplayStyle(grid::STYLE_COLOUR);
     }
+    parameters.adjacentPercent.resize(boost::extents[0][0]);
+    parameters.testMode = grid::TM_THRESHOLD;
     // Threshold mode alone: difference mode ends with its test-mode bit.
     station_.Step().SetDifferenceMode(false);
     for (MarkSetting& mark : parameters.marks) {

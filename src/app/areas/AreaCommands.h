@@ -3,9 +3,9 @@
 // "触摸屏区域设置" (32780), "按键区域设置" (32781) and "恢复默认" (32783), the end of a group
 // drag (WM_GRID_SELECT) and a double-click in threshold mode (WM_GRID_NODE).
 //
-// Acquisition rests from the menu command to the end of the dialog; a drag that ends without a
-// group, a cancelled dialog and a refused area all end the same way, with acquisition running
-// again. An accepted area is checked with the other one (ValidateAreaSettings), kept in the
+// Acquisition rests from the menu command to the end of the dialog and its writes; a drag that
+// ends without a group, a cancelled dialog, a refused area and a failed write all end the same
+// way: areas, grid and controller as they were, acquisition running again. An accepted area is checked with the other one (ValidateAreaSettings), kept in the
 // station's area records, written to the controller with a backup, and given to the grid.
 
 #include <functional>
@@ -52,8 +52,20 @@ class AreaCommands {
     // statistics line.
     void EditGroup(int index, bool withSpread);
     void EditDefaultTouchThresholds();
-    // Keeps the areas, writes them to the controller; false (message shown) when the write failed.
+    // Keeps the areas, writes them to the controller; false (message shown) when the write
+    // failed, and the areas the controller held are written back.
     bool Commit(const AreaPair& areas);
+    // A drawing or dialog that changed nothing: the grid derived again from the station's
+    // records, as if the edit had never begun.
+    void PutBack();
+    // Set while a flow of this class runs (its dialog's event loop included).
+    struct Editing {
+        explicit Editing(bool& flag) : flag_(flag) { flag_ = true; }
+        ~Editing() { flag_ = false; }
+        Editing(const Editing&) = delete;
+        Editing& operator=(const Editing&) = delete;
+        bool& flag_;
+    };
     // The grid after an accepted key area: its size, values and the key nodes.
     void ReshapeForKeys(const AreaPair& areas);
     void ShowMessage(const QString& text);
@@ -64,6 +76,7 @@ class AreaCommands {
     std::function<void()> repaint_;
     SettingsPause pause_;
     int drawnGroup_ = -1;  // the group a menu command began drawing, −1 none
+    bool editing_ = false;
 };
 
 }  // namespace zx

@@ -1,5 +1,6 @@
 #include "app/samples/SampleLimitsCommand.h"
 
+#include "acquisition/PanelSettingsOnGrid.h"
 #include "acquisition/Station.h"
 #include "app/commands/AcquisitionRestart.h"
 #include "app/samples/CAdvancedDlg.h"
@@ -13,22 +14,22 @@ void SampleLimitsCommand::Open() {
     const bool accepted = dialog.exec() == QDialog::Accepted;
 
     grid::CColorGrid& grid = station_.Grid();
+    StationParameters& parameters = station_.Parameters();
     if (accepted) {
         const SampleLimitSet& taken = session.Set();
-        station_.Parameters().sampleLimits = taken;
-        grid.SetTestMode(grid.GetTestMode() | grid::TM_SAMPLE);
+        parameters.sampleLimits = taken;
+        parameters.testMode |= grid::TM_SAMPLE;
         grid.SetPanelThresholds(taken.lowerOffset, taken.upperOffset);
-    } else {
-        grid.SetTestMode((grid.GetTestMode() & ~grid::TM_SAMPLE) | grid::TM_THRESHOLD);
     }
+    // The dialog showed samples and limits on the grid: it judges with the record again, which
+    // Cancel (or Escape) has left as it was, test modes included.
+    ApplyPanelSettings(parameters, grid);
     if (repaint_) repaint_();
     RestartAcquisitionOrTell(station_, messages_);
 }
 
 void SampleLimitsCommand::ToggleSampleTest() {
-    grid::CColorGrid& grid = station_.Grid();
-    const auto guard = grid.Lock();
-    grid.SetTestMode(grid.GetTestMode() ^ grid::TM_SAMPLE);
+    station_.SetTestMode(station_.TestMode() ^ grid::TM_SAMPLE);
 }
 
 bool SampleLimitsCommand::SampleTestOn() const {

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "acquisition/AreaApplication.h"
 #include "acquisition/LegacyIniImport.h"
 #include "grid/SampleLimits.h"
 #include "params/LegacyExternFolder.h"
@@ -189,6 +190,22 @@ void SampleLimitsSession::Clear() {
     headerChecks_ = DefaultHeaderChecks();
 }
 
+// Limits of another shape than the grid the import leaves (the set's own areas, or the present
+// grid when the controller cannot take them) would fail every node; named with both shapes.
+std::string SampleLimitsSession::LimitsMisfit(const LegacyIniSet& set, const LegacyExternData& data) const {
+    AreaApplication areas(station_);
+    std::pair<int, int> shape{station_.Grid().YCount(), station_.Grid().XCount()};
+    if (areas.Check(set.panel, set.key).code == AREA_OK) shape = AreaApplication::GridShape(set.panel, set.key);
+    for (const ParameterMatrix* limits : {&data.upper, &data.lower}) {
+        if (limits->num_elements() == 0) continue;
+        if (static_cast<int>(Rows(*limits)) == shape.first && static_cast<int>(limits->shape()[1]) == shape.second)
+            continue;
+        return "采样上下限的尺寸（" + std::to_string(Rows(*limits)) + "×" + std::to_string(limits->shape()[1]) +
+               "）与导入区域的屏幕（" + std::to_string(shape.first) + "×" + std::to_string(shape.second) + "）不符";
+    }
+    return {};
+}
+
 SampleLimitsSession::ImportOutcome SampleLimitsSession::ReadAndApplyLegacy(
     const std::filesystem::path& iniFile) {
     ImportOutcome outcome;
@@ -201,6 +218,11 @@ SampleLimitsSession::ImportOutcome SampleLimitsSession::ReadAndApplyLegacy(
     const LegacyExternRead legacy = ReadLegacyExternFolder(folder);
     if (!legacy.problem.empty()) {
         outcome.refusal = (folder.filename() / legacy.file).string() + "：" + legacy.problem;
+        return outcome;
+    }
+
+    if (const std::string misfit = LimitsMisfit(ini.set, legacy.data); !misfit.empty()) {
+        outcome.refusal = folder.filename().string() + "：" + misfit;
         return outcome;
     }
 

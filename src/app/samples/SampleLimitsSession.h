@@ -15,6 +15,7 @@
 #include <string>
 
 #include "acquisition/Station.h"
+#include "params/LegacyExternFolder.h"
 #include "params/LegacyIniFile.h"
 #include "params/LegacySampleLimits.h"
 #include "params/SampleLimitSet.h"
@@ -83,7 +84,8 @@ class SampleLimitsSession {
     // "老版本参数文件导入": the INI file and its "_ExternPara" folder, both read whole before
     // anything is applied. The INI's areas, configuration and marks go to the station (when
     // the areas pass their check); the folder's data becomes this set, the header checks and
-    // the grid's limits and extern parameters.
+    // the grid's limits and extern parameters. Limits that do not fit the grid the import
+    // leaves refuse the whole import, naming both shapes.
     struct ImportOutcome {
         std::string refusal;                     // nothing was imported: why (the file named)
         std::string iniMessage;                  // the INI's areas were refused or a write failed
@@ -96,6 +98,7 @@ class SampleLimitsSession {
     std::string TakeImportedBand(const BandTexts& texts);
 
   private:
+    std::string LimitsMisfit(const LegacyIniSet& set, const LegacyExternData& data) const;
     bool WaitForFreshFrame();
     void ShowOnGrid(const grid::IntMatrix& frame);
     void SummaryRow(std::size_t row);

@@ -12,7 +12,9 @@ ScreenLimitSettings ScreenLimitsEdit::Run() {
     const CRegEditClass& store = station_.Store();
     ScreenLimitSettings settings = LoadStationSettings(store).screenLimits;
     CMaxMinDlg dialog(settings, store, messages_, owner_);
-    settings.ScreenThresholdEnable = dialog.exec() == QDialog::Accepted ? 1 : 0;
+    // An operator who opens the dialog to look and closes it keeps testing as before.
+    if (dialog.exec() != QDialog::Accepted) return FromGridScreenLimits(station_.Grid().GetScreenLimits());
+    settings.ScreenThresholdEnable = 1;
     store.WriteDword(kScreenThresholdKey, "ScreenThresholdEnable", settings.ScreenThresholdEnable);
     station_.Grid().SetScreenLimits(ToGridScreenLimits(settings));
     return settings;

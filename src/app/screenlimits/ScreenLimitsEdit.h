@@ -1,8 +1,8 @@
 #pragma once
 // Command 32861 "最大最小值限定": the screen limits dialog on the stored limits. Closing it with
-// "OK" switches the limits on, any other way switches them off (stored either way); the grid
-// then judges with the dialog's settings, including check boxes changed before a cancel (those
-// stay out of the store until the next "OK").
+// "OK" stores the dialog's settings, switches the limits on and the grid judges with them;
+// closing it any other way (Cancel, Escape, the title bar) changes nothing, neither the store
+// nor what the grid judges with.
 
 #include <QWidget>
 

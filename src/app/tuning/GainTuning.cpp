@@ -21,10 +21,7 @@ void GainTuning::Run() {
     Station& station = context_.station;
     AcquisitionPause pause(station);
     context_.sleep(kOpenWait);
-    const auto closedOtherwise = [&station] {
-        const auto guard = station.Grid().Lock();
-        station.Grid().SetTestMode(station.Grid().GetTestMode() | grid::TM_THRESHOLD);
-    };
+    const auto closedOtherwise = [&station] { station.SetTestMode(station.TestMode() | grid::TM_THRESHOLD); };
     if (pause.Stopped() != 0) {
         context_.Tell(OperatorMessage::Icon::Error,
                       QString::fromUtf8(kStopFailed).arg(pause.Stopped()).toStdString());

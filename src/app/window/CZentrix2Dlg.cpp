@@ -319,7 +319,8 @@ void CZentrix2Dlg::WireStation() {
             QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
         });
     adjacent_ = std::make_unique<AdjacentCommands>(
-        station_->Grid(), station_->Areas(), [this](const AdjacentScope& scope) -> std::optional<int> {
+        station_->Grid(), station_->Areas(), station_->Parameters(),
+        [this](const AdjacentScope& scope) -> std::optional<int> {
             CAdjacentDlg dialog(scope, station_->Grid().GetNumberingBase(), messages_, this);
             if (dialog.exec() != QDialog::Accepted) return std::nullopt;
             return dialog.Percent();

@@ -16,6 +16,7 @@
 #include "acquisition/ParameterFileSave.h"
 #include "app/window/StationMenus.h"
 #include "app/adjacent/AdjacentCommands.h"
+#include "params/StationParameters.h"
 #include "app/adjacent/CAdjacentDlg.h"
 #include "grid/ColorGrid.h"
 
@@ -126,9 +127,10 @@ class AdjacentFlows : public ::testing::Test {
 
     grid::CColorGrid grid;
     AreaRecords areas;
+    StationParameters parameters;
     std::optional<int> answer = 10;
     std::vector<AdjacentScope> asked;
-    AdjacentCommands commands{grid, areas, [this](const AdjacentScope& s) { return Ask(s); }};
+    AdjacentCommands commands{grid, areas, parameters, [this](const AdjacentScope& s) { return Ask(s); }};
 };
 
 TEST_F(AdjacentFlows, WholeTouchAreaSetsEveryNodeOfTheGridAndSwitchesTheTestOn) {
@@ -140,6 +142,9 @@ TEST_F(AdjacentFlows, WholeTouchAreaSetsEveryNodeOfTheGridAndSwitchesTheTestOn) 
     EXPECT_EQ(asked[0].percent, 0);
     EXPECT_EQ(NodesWith(1000), 48);
     EXPECT_EQ(grid.GetTestMode(), grid::TM_THRESHOLD | grid::TM_ADJACENT);
+    // The station's record holds what the grid judges with.
+    EXPECT_EQ(parameters.testMode, grid::TM_THRESHOLD | grid::TM_ADJACENT);
+    EXPECT_EQ(parameters.adjacentPercent, grid.GetAdjacentPercentMatrix());
     EXPECT_EQ(Judge(2, 3, 220), 0u);
     EXPECT_EQ(Judge(2, 3, 221), grid::NS_HIGH);
 }
@@ -157,7 +162,9 @@ TEST_F(AdjacentFlows, RectangleSetsExactlyItsNodes) {
 }
 
 TEST_F(AdjacentFlows, NodeStartsFromItsPercentageAndSetsOnlyItself) {
-    grid.SetAdjacentPercent(2, 3, 1250);  // 12.5 %
+    parameters.adjacentPercent.resize(boost::extents[grid.YCount()][grid.XCount()]);
+    parameters.adjacentPercent[2][3] = 1250;  // 12.5 %
+    grid.LoadAdjacentPercent(parameters.adjacentPercent);
     answer = std::nullopt;
     commands.Node(2, 3);
     EXPECT_EQ(asked.at(0).percent, 12);
@@ -168,6 +175,7 @@ TEST_F(AdjacentFlows, NodeStartsFromItsPercentageAndSetsOnlyItself) {
     answer = 10;
     commands.Node(2, 3);
     EXPECT_EQ(NodesWith(1000), 1);
+    EXPECT_EQ(parameters.adjacentPercent, grid.GetAdjacentPercentMatrix());
     grid.SetTestMode(grid::TM_ADJACENT);
     EXPECT_EQ(Judge(2, 3, 220), 0u);
     EXPECT_EQ(Judge(2, 3, 221), grid::NS_HIGH);
@@ -189,13 +197,17 @@ TEST_F(AdjacentFlows, CancelChangesNeitherTheTestNorAnyNode) {
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(NodesWith(0), 48);
     EXPECT_EQ(grid.GetTestMode(), grid::TM_THRESHOLD);
+    EXPECT_EQ(parameters.testMode, grid::TM_THRESHOLD);
+    EXPECT_EQ(parameters.adjacentPercent.num_elements(), 0u);
 }
 
 TEST_F(AdjacentFlows, SwitchTogglesOnlyTheAdjacentBit) {
     commands.ToggleTest();
     EXPECT_EQ(grid.GetTestMode(), grid::TM_THRESHOLD | grid::TM_ADJACENT);
+    EXPECT_EQ(parameters.testMode, grid::TM_THRESHOLD | grid::TM_ADJACENT);
     commands.ToggleTest();
     EXPECT_EQ(grid.GetTestMode(), grid::TM_THRESHOLD);
+    EXPECT_EQ(parameters.testMode, grid::TM_THRESHOLD);
 }
 
 // The simulated panel's touch area is the whole matrix, and one node reads 28000 among

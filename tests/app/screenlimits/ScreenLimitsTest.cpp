@@ -45,7 +45,8 @@ class ScreenLimitsTest : public ::testing::Test {
     SimulatedWindow w{nlohmann::json{{"timing", {{"reportIntervalUs", 0}}}}};
 };
 
-TEST_F(ScreenLimitsTest, FreshStationShowsTheDefaultsAndCancelSwitchesTheLimitsOff) {
+TEST_F(ScreenLimitsTest, FreshStationShowsTheDefaultsAndCancelStoresNothing) {
+    const grid::ScreenLimits before = TheStation().Grid().GetScreenLimits();
     std::map<int, QString> edits;
     std::map<int, bool> checks;
     Edit([&](CMaxMinDlg& dialog) {
@@ -64,9 +65,28 @@ TEST_F(ScreenLimitsTest, FreshStationShowsTheDefaultsAndCancelSwitchesTheLimitsO
                                            {1107, true},
                                            {1108, true},
                                            {1110, false}}));
-    EXPECT_EQ(Stored("ScreenThresholdEnable"), 0);
-    EXPECT_EQ(TheStation().Grid().GetScreenLimits().ScreenThresholdEnable, 0);
+    EXPECT_EQ(Stored("ScreenThresholdEnable"), -12345);  // nothing written
+    EXPECT_EQ(TheStation().Grid().GetScreenLimits(), before);
     EXPECT_EQ(w.window->StatusBar()->PaneRect(1).width(), 400);
+}
+
+// Opening the dialog to look and closing it without "OK" keeps the limits switched on: the
+// station keeps testing with the coverage it had.
+TEST_F(ScreenLimitsTest, CancelAndEscapeLeaveLimitsThatAreOnSwitchedOn) {
+    Edit([&](CMaxMinDlg& dialog) { Control<QPushButton>(dialog, 1)->click(); });
+    const grid::ScreenLimits on = TheStation().Grid().GetScreenLimits();
+    ASSERT_EQ(on.ScreenThresholdEnable, 1);
+    Edit([&](CMaxMinDlg& dialog) {
+        Control<QCheckBox>(dialog, 1103)->click();
+        Control<QPushButton>(dialog, 2)->click();
+    });
+    Edit([&](CMaxMinDlg& dialog) { dialog.reject(); });  // what Escape does
+    EXPECT_EQ(Stored("ScreenThresholdEnable"), 1);
+    EXPECT_EQ(Stored("RawdataMinEnable"), 1);
+    EXPECT_EQ(TheStation().Grid().GetScreenLimits(), on);
+    EXPECT_EQ(ParameterFileSave(TheStation()).Current().screenLimits.ScreenThresholdEnable, 1);
+    emit w.window->Menus().Edit()->aboutToShow();
+    EXPECT_TRUE(w.window->findChild<QAction*>(QStringLiteral("32861"))->isChecked());
 }
 
 TEST_F(ScreenLimitsTest, OkStoresEveryValueAndTheNextStartReadsThemBack) {
@@ -93,7 +113,8 @@ TEST_F(ScreenLimitsTest, OkStoresEveryValueAndTheNextStartReadsThemBack) {
     EXPECT_TRUE(w.window->findChild<QAction*>(QStringLiteral("32861"))->isChecked());
 }
 
-TEST_F(ScreenLimitsTest, RefusedEditStoresNothingAndCheckBoxesOfACancelStayOutOfTheStore) {
+TEST_F(ScreenLimitsTest, RefusedEditAndTheCancelAfterItChangeNothing) {
+    const grid::ScreenLimits before = TheStation().Grid().GetScreenLimits();
     std::size_t told = 0;
     Edit([&](CMaxMinDlg& dialog) {
         Control<QCheckBox>(dialog, 1103)->click();  // the minimum off, in memory at once
@@ -108,10 +129,7 @@ TEST_F(ScreenLimitsTest, RefusedEditStoresNothingAndCheckBoxesOfACancelStayOutOf
     EXPECT_TRUE(w.messages.shown[0].text.contains(QString::fromUtf8("方差（平整度）")));
     EXPECT_EQ(Stored("RawdataMax"), 30000);
     EXPECT_EQ(Stored("RawdataMinEnable"), 1);
-    const grid::ScreenLimits judged = TheStation().Grid().GetScreenLimits();
-    EXPECT_EQ(judged.RawdataMinEnable, 0);
-    EXPECT_EQ(judged.RawdataMax, 30000);
-    EXPECT_EQ(judged.ScreenThresholdEnable, 0);
+    EXPECT_EQ(TheStation().Grid().GetScreenLimits(), before);
 }
 
 // The panel reads about 30000: a maximum of 100 breaks, and with the spread ignored below a

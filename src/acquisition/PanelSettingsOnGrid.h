@@ -1,0 +1,22 @@
+#pragma once
+// The panel type's settings that the grid judges with, applied to a grid already shaped after
+// the areas: test modes, adjacent-node percentages, sample limits and marks. Every path that
+// shapes the grid (the connection start-up, a file load, an import, a change of areas) ends
+// here, so the grid never judges with anything the station's record does not hold.
+
+#include "grid/ColorGrid.h"
+#include "params/StationParameters.h"
+
+namespace zx {
+
+// Difference mode stays as the grid has it: it is not part of the panel type. Percentages are
+// taken for the nodes the grid has; nodes the record does not cover get 0. Sample limits of
+// another shape are not taken at all: the grid's limits are then 0 and the test needs new
+// samples.
+void ApplyPanelSettings(const StationParameters& parameters, grid::CColorGrid& grid);
+
+// The record's adjacent percentages in the grid's current shape: what the grid holds for them
+// after ApplyPanelSettings.
+ParameterMatrix AdjacentPercentOfShape(const ParameterMatrix& percent, int yCount, int xCount);
+
+}  // namespace zx
