@@ -13,6 +13,7 @@
 
 #include "CaseNames.h"
 #include "SimulatedStation.h"
+#include "acquisition/AreaApplication.h"
 #include "acquisition/ParameterFileLoad.h"
 #include "acquisition/ParameterFileSave.h"
 #include "device/controller/ObjectType.h"
@@ -81,6 +82,20 @@ ParameterSet PanelType() {
     s.upperOffset = 2100;
     s.lowerOffset = 1900;
     return set;
+}
+
+// Sample limits of the shape the set's own areas give, as a station saving that panel type
+// writes them (a file whose limits do not fit its areas is refused).
+void FitSampleLimitsToAreas(ParameterSet& set) {
+    const auto [rows, columns] = AreaApplication::GridShape(set.panel, set.key);
+    const auto r = static_cast<std::size_t>(rows);
+    const auto c = static_cast<std::size_t>(columns);
+    SampleLimitSet& s = set.sampleLimits;
+    s.samples.resize(boost::extents[2][r][c]);
+    std::fill_n(s.samples.data(), s.samples.num_elements(), 25000);
+    s.average = Filled(r, c, 25000);
+    s.upper = Filled(r, c, 28000);
+    s.lower = Filled(r, c, 22000);
 }
 
 class ParameterFileStationTest : public ::testing::Test {
@@ -175,6 +190,7 @@ TEST_F(ParameterFileStationTest, FileOfSmallerAdjacentMatrixSetsOnlyItsCorner) {
     set.key.ENABLE = 0;
     set.adjacentPercent = ParameterMatrix(boost::extents[10][10]);
     std::fill_n(set.adjacentPercent.data(), 100, 777);
+    FitSampleLimitsToAreas(set);
     ASSERT_EQ(Load(Write("panel.xml", ParameterFileText(set))).result, ParameterFileOutcome::Result::Done);
     grid::CColorGrid& grid = s_.station.Grid();
     ASSERT_EQ(grid.YCount(), 20);
@@ -191,6 +207,7 @@ TEST_F(ParameterFileStationTest, AdjacentPercentagesReachNodesBeyondThePreviousA
     ParameterSet small = PanelType();
     small.panel = {1, 1, 5, 6, 96, 1, 28000, 19000};
     small.key.ENABLE = 0;
+    FitSampleLimitsToAreas(small);
     ASSERT_EQ(Load(Write("small.xml", ParameterFileText(small))).result, ParameterFileOutcome::Result::Done);
     ASSERT_EQ(s_.station.Grid().YCount(), 7);
 
@@ -198,6 +215,7 @@ TEST_F(ParameterFileStationTest, AdjacentPercentagesReachNodesBeyondThePreviousA
     full.panel = {0, 0, 32, 52, 96, 1, 28000, 19000};
     full.key.ENABLE = 0;
     full.adjacentPercent = Filled(52, 32, 1000);
+    FitSampleLimitsToAreas(full);
     ASSERT_EQ(Load(Write("full.xml", ParameterFileText(full))).result, ParameterFileOutcome::Result::Done);
     EXPECT_EQ(s_.station.Grid().GetAdjacentPercentMatrix(), full.adjacentPercent);
 }
@@ -287,6 +305,7 @@ TEST_P(RefusedFileTest, ChangesNothing) {
     before.key.ENABLE = 0;
     before.marks[3].Set(kMarkTypeKey, 1, 1, 1);
     before.adjacentPercent = Filled(52, 32, 10);
+    FitSampleLimitsToAreas(before);
     ASSERT_EQ(Load(Write("before.xml", ParameterFileText(before))).result,
               ParameterFileOutcome::Result::Done);
     s_.station.Parameters().configuration.value = 0xF1;  // bits 4–7 too, which no file carries

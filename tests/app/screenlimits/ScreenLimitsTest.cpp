@@ -47,6 +47,7 @@ class ScreenLimitsTest : public ::testing::Test {
 
 TEST_F(ScreenLimitsTest, FreshStationShowsTheDefaultsAndCancelStoresNothing) {
     const grid::ScreenLimits before = TheStation().Grid().GetScreenLimits();
+    const std::int32_t storedBefore = Stored("ScreenThresholdEnable");
     std::map<int, QString> edits;
     std::map<int, bool> checks;
     Edit([&](CMaxMinDlg& dialog) {
@@ -65,7 +66,7 @@ TEST_F(ScreenLimitsTest, FreshStationShowsTheDefaultsAndCancelStoresNothing) {
                                            {1107, true},
                                            {1108, true},
                                            {1110, false}}));
-    EXPECT_EQ(Stored("ScreenThresholdEnable"), -12345);  // nothing written
+    EXPECT_EQ(Stored("ScreenThresholdEnable"), storedBefore);
     EXPECT_EQ(TheStation().Grid().GetScreenLimits(), before);
     EXPECT_EQ(w.window->StatusBar()->PaneRect(1).width(), 400);
 }
