@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "../tools/LocalHttpServer.h"
@@ -197,6 +198,63 @@ TEST_F(ConnectedWindowTest, UnpluggedControllerShowsTheCountdownAndGreysTheMenus
         }
     EXPECT_GT(red, 100);
     EXPECT_EQ(navy, 0);
+}
+
+// Without a controller the grid menu's commands that need it are grey and do nothing when
+// clicked: the area commands end in a write to it, a capture has no frame to save. The display
+// commands stay usable, and all come back with the controller.
+TEST(SimulatedHotplugWindowTest, GridMenuCommandsThatNeedTheControllerAreGreyWhileItIsAway) {
+    SimulatedWindow w(FastScenario({{"hotplug",
+                                     {{{"atMs", 4000}, {"device", "controller"}, {"plugged", false}},
+                                      {{"atMs", 12000}, {"device", "controller"}, {"plugged", true}}}}}));
+    ShowConnected(w);
+    QMenu* menu = w.window->Menus().GridContext();
+    QWidget* grid = w.window->GridWidget();
+    const auto openMenu = [&] {
+        QTest::mouseClick(grid, Qt::RightButton, {}, grid->rect().center());
+        return WaitFor([&] { return menu->isVisible(); });
+    };
+    const auto expectEnabled = [&](bool enabled) {
+        for (const int id : {32780, 32781, 32783, 32812})
+            EXPECT_EQ(ActionOf(*w.window, id)->isEnabled(), enabled) << id;
+        for (const int id : {32790, 32793, 32863}) EXPECT_TRUE(ActionOf(*w.window, id)->isEnabled()) << id;
+    };
+    const auto paneZeroSays = [&](const char* text) {
+        return WaitFor([&] { return w.window->StatusBar()->PaneText(0) == QString::fromUtf8(text); });
+    };
+    ASSERT_TRUE(openMenu());
+    expectEnabled(true);
+    menu->hide();
+
+    ASSERT_TRUE(paneZeroSays("设备未连接"));
+    ASSERT_TRUE(openMenu());
+    expectEnabled(false);
+    // Clicked anyway: no file dialog opens (cancelled if one does) and no message comes.
+    bool dialogOpened = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialogOpened = true;
+            dialog->reject();
+        }
+    });
+    watch.start(20);
+    for (const int id : {32783, 32812}) {
+        if (!menu->isVisible()) {
+            ASSERT_TRUE(openMenu());
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(ActionOf(*w.window, id)).center());
+        WaitFor([] { return false; }, 200);
+    }
+    EXPECT_FALSE(dialogOpened);
+    EXPECT_TRUE(w.messages.shown.empty()) << qPrintable(w.messages.shown.front().text);
+    ASSERT_EQ(w.window->StatusBar()->PaneText(0), QString::fromUtf8("设备未连接"));  // still away meanwhile
+    menu->hide();
+
+    ASSERT_TRUE(paneZeroSays("设备已连接"));
+    ASSERT_TRUE(openMenu());
+    expectEnabled(true);
+    menu->hide();
 }
 
 // The statistics text after judged frames: in the title after eight spaces, and in pane 1 on the

@@ -66,6 +66,8 @@ StationMenus::StationMenus(QWidget* owner)
         group->addAction(Add(styles, command::kStyleColour + i, kStyleTexts[i], true));
     Add(context_, command::kCaptureFrame, "抓取当前帧数据", false);
     Add(context_, command::kDifferenceMode, "差值模式", true);
+    for (const int id : {command::kTouchArea, command::kKeyArea, command::kRestoreDefaults, command::kCaptureFrame})
+        deviceActions_.push_back(actions_.at(id));
 }
 
 QAction* StationMenus::Add(QMenu* menu, int id, const char* text, bool checkable) {
@@ -78,6 +80,7 @@ QAction* StationMenus::Add(QMenu* menu, int id, const char* text, bool checkable
 
 void StationMenus::SetDeviceMenusEnabled(bool enabled) {
     for (QMenu* menu : deviceMenus_) menu->menuAction()->setEnabled(enabled);
+    for (QAction* action : deviceActions_) action->setEnabled(enabled);
 }
 
 QAction* StationMenus::Action(int id) const {

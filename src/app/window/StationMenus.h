@@ -29,6 +29,8 @@ class StationMenus {
     QMenu* GridContext() const { return context_; }
     // The menus greyed while no controller is connected (File, Edit, Tools).
     const std::vector<QMenu*>& DeviceMenus() const { return deviceMenus_; }
+    // Greys or enables those menus and the grid menu's commands that need the controller: the
+    // area commands end in a write to it, and a frame capture has no frame without it.
     void SetDeviceMenusEnabled(bool enabled);
 
     // nullptr for an ID no menu carries.
@@ -44,6 +46,7 @@ class StationMenus {
     QMenu* help_;
     QMenu* context_;
     std::vector<QMenu*> deviceMenus_;
+    std::vector<QAction*> deviceActions_;
     std::map<int, QAction*> actions_;
 };
 
