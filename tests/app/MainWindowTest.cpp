@@ -364,6 +364,28 @@ TEST(SimulatedHotplugWindowTest, TheScenarioUnplugsAndReplugsTheController) {
     EXPECT_TRUE(w.window->Devices()->Simulated()->Controller().present());
 }
 
+// A controller whose stored information-block CRC disagrees: the operator reads it in a box
+// once for each connection, not only in the trace, and its panels are judged as usual.
+TEST(SimulatedHotplugWindowTest, AWrongStoredCrcIsShownOncePerConnection) {
+    SimulatedWindow w(FastScenario({{"controller", {{"corruptCrc", true}}},
+                                    {"hotplug",
+                                     {{{"atMs", 4000}, {"device", "controller"}, {"plugged", false}},
+                                      {{"atMs", 6000}, {"device", "controller"}, {"plugged", true}}}}}));
+    ShowConnected(w);
+    ASSERT_TRUE(WaitFor([&] { return !w.messages.shown.empty(); }));
+    EXPECT_EQ(w.messages.shown[0].icon, OperatorMessage::Icon::Error);
+    EXPECT_TRUE(w.messages.shown[0].text.startsWith(QStringLiteral("controller information block CRC mismatch")))
+        << qPrintable(w.messages.shown[0].text);
+    ASSERT_TRUE(testing_support::FramesGoOn(w));
+    EXPECT_EQ(w.messages.shown.size(), 1u);
+
+    ASSERT_TRUE(WaitFor([&] { return w.window->StatusBar()->PaneText(0) == QString::fromUtf8("设备未连接"); }));
+    ASSERT_TRUE(WaitFor([&] { return w.window->StatusBar()->PaneText(0) == QString::fromUtf8("设备已连接"); }));
+    ASSERT_TRUE(testing_support::FramesGoOn(w));
+    ASSERT_EQ(w.messages.shown.size(), 2u);
+    EXPECT_EQ(w.messages.shown[1].text, w.messages.shown[0].text);
+}
+
 TEST(DisconnectedWindowTest, ABadScenarioValueIsNamedInTheErrorMessage) {
     SimulatedWindow w(FastScenario({{"hotplug", {{"a", 1}}}}));
     w.window->show();

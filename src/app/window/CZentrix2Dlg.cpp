@@ -334,6 +334,9 @@ void CZentrix2Dlg::WireStation() {
         adjacent_->Node(y, x);
         grid_->update();
     });
+    // A controller whose information block cannot be read or checked is named in a message box,
+    // once for each connection: the trace alone goes unseen at the station.
+    station_->Startup().SetEvents(&notices_);
     station_->Step().SetRepaint([this] { notices_.RepaintGrid(); });
     station_->Grid().SetListener(&notices_);
     grid_->SetAcquisitionRunning([this] { return station_->Acquisition().Running(); });
