@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +15,12 @@
 #include "acquisition/ParameterFileSave.h"
 #include "acquisition/Station.h"
 #include "app/window/CStatusBarEx.h"
+#include "app/devices/SimulatedDevices.h"
+#include "app/devices/StationDevices.h"
 #include "app/window/StationMenus.h"
+#include "device/controller/ObjectType.h"
 #include "params/ParameterFile.h"
+#include "sim/VirtualController.h"
 
 namespace zx {
 namespace {
@@ -156,6 +161,71 @@ TEST_F(ParameterFileWindowTest, CancelledDialogsSayNothingAndAcquisitionRunsOn) 
     }
     EXPECT_TRUE(w.messages.shown.empty());
     EXPECT_TRUE(FramesGoOn(station()));
+}
+
+// The controller is pulled and put back while the file dialog is open, and the dialog stays open
+// past the time the replug countdown would have ended. The controller is connected again behind
+// the dialog, but no frame is taken under it; the file chosen then loads whole, on the station
+// and on the controller, and frames run on after it.
+TEST(ParameterFileReplugTest, ReplugUnderTheOpenDialogTakesNoFramesAndTheFileThenLoads) {
+    constexpr int kUnplugMs = 4000;
+    constexpr int kReplugMs = 6000;
+    // The countdown started by the unplug would have ended by then.
+    constexpr int kChooseMs = kUnplugMs + 15000 + 1500;
+    SimulatedWindow w(FastScenario({{"hotplug",
+                                     {{{"atMs", kUnplugMs}, {"device", "controller"}, {"plugged", false}},
+                                      {{"atMs", kReplugMs}, {"device", "controller"}, {"plugged", true}}}}}));
+    QElapsedTimer sinceShown;  // the scenario's times count from the window's first showing
+    sinceShown.start();
+    w.window->show();
+    const auto paneZero = [&] { return w.window->StatusBar()->PaneText(0); };
+    ASSERT_TRUE(WaitFor([&] {
+        return paneZero() == QString::fromUtf8("设备已连接") && w.window->GetStation()->Step().Frames() > 2;
+    }));
+    Station& station = *w.window->GetStation();
+    const QString path = w.folder.filePath(QStringLiteral("panel.xml"));
+    WriteText(path, PanelTypeFile());
+
+    bool openedConnected = false, sawDisconnected = false, sawReconnected = false, acquired = false;
+    std::optional<std::uint64_t> framesAtOpen;
+    std::uint64_t framesAtChoice = 0;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        if (!framesAtOpen) {
+            framesAtOpen = station.Step().Frames();
+            openedConnected = paneZero() == QString::fromUtf8("设备已连接") && sinceShown.elapsed() < kUnplugMs;
+        }
+        sawDisconnected = sawDisconnected || paneZero() == QString::fromUtf8("设备未连接");
+        sawReconnected = sawReconnected || (sawDisconnected && paneZero() == QString::fromUtf8("设备已连接"));
+        acquired = acquired || station.Acquisition().Running();
+        if (sinceShown.elapsed() < kChooseMs) return;
+        framesAtChoice = station.Step().Frames();
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        operatorHand.stop();
+    });
+    operatorHand.start(20);
+    ActionOf(*w.window, kOpen)->trigger();  // returns once the file is loaded
+    ASSERT_TRUE(openedConnected) << "the dialog opened too late for the unplug";
+    EXPECT_TRUE(sawDisconnected);
+    EXPECT_TRUE(sawReconnected) << "the returning controller was not connected behind the dialog";
+    EXPECT_FALSE(acquired) << "frames were taken under the dialog";
+    EXPECT_EQ(framesAtChoice, *framesAtOpen);
+
+    ASSERT_EQ(w.messages.shown.size(), 1u) << qPrintable(w.messages.shown.back().text);
+    EXPECT_EQ(w.messages.shown[0].text, QString::fromUtf8("文件参数载入成功！"));
+    EXPECT_TRUE(w.window->isVisible());
+    EXPECT_EQ(station.Grid().YCount(), 43);
+    EXPECT_EQ(station.Grid().XCount(), 22);
+    EXPECT_EQ(station.Areas().Get().touch.XORIGN, 2);
+    EXPECT_TRUE(FramesGoOn(station));
+    station.SuspendAcquisition();  // the controller's registers hold still
+    sim::VirtualController& controller = w.window->Devices()->Simulated()->Controller();
+    std::vector<std::uint8_t> touch(5);
+    controller.registers().read(controller.registers().address(object::T9), touch);
+    EXPECT_EQ(std::vector<std::uint8_t>(touch.begin() + 1, touch.end()), (std::vector<std::uint8_t>{2, 3, 20, 40}));
 }
 
 TEST(StartupParametersTest, ParamsOptionLoadsTheFileAfterTheConnection) {
