@@ -293,7 +293,8 @@ TEST(FocusPath, WindowKeysTriggerAndSwallowTheControlKeys) {
     press(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     press(Qt::Key_Escape);
 
-    EXPECT_THAT(requests.codes, ::testing::ElementsAre("Aa1"));
+    // The characters as typed: case, keypad digit and punctuation kept.
+    EXPECT_THAT(requests.codes, ::testing::ElementsAre("a1!"));
     EXPECT_EQ(buffer.Text(), "");  // the space after the record, emptied by ESC
     EXPECT_EQ(window.reached, (std::vector<int>{Qt::Key_A, Qt::Key_1, Qt::Key_Exclam}));
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <functional>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "CaseNames.h"
 #include "RecordTestSupport.h"
+#include "device/scanner/UsKeyboard.h"
 #include "device/scanner/VirtualKeys.h"
 #include "grid/ColorGrid.h"
 #include "params/CRegEditClass.h"
@@ -61,6 +63,8 @@ std::vector<ScannerKey> Keys(std::string_view text) {
         }
         if (c >= 'a' && c <= 'z') {
             keys.push_back({static_cast<std::uint32_t>(c - 'a' + 'A'), c});
+        } else if (const std::optional<ScannerKey> key = UsKeyForCharacter(c); key && !std::isalnum(c)) {
+            keys.push_back(*key);  // punctuation: the key it sits on
         } else {
             keys.push_back({static_cast<std::uint32_t>(static_cast<unsigned char>(c)), c});
         }
@@ -108,7 +112,7 @@ TEST_P(KeyTriggers, RequestRecordsAndKeepTheRest) {
         if (c.path == Path::Watch) {
             triggers.OnWatchedKey(key);
         } else {
-            triggers.OnFocusKeyDown(key.virtualKey);
+            triggers.OnFocusKeyDown(key.virtualKey, key.character);
         }
     }
     EXPECT_EQ(list.requests, c.records);
@@ -139,11 +143,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "xAB12C",
                 {{"xAB12C", 0}},
                 ""},
-        KeyCase{"PunctuationKeysAddNothingWhenWatched",
+        // Serial numbers are recorded as scanned, on both keyboard paths.
+        KeyCase{"PunctuationKeysAddTheirCharactersWhenWatched",
                 Path::Watch,
-                kDefaults,
-                "12{;}34567",
-                {{"1234567", 0}},
+                kControl(scanner::kConnectKeyboard, scanner::kKeyboardWatch, scanner::kFlagCrLf),
+                "AB:C/D?12{ENTER}",
+                {{"AB:C/D?12", 0x100}},
+                ""},
+        KeyCase{"PunctuationAndCaseKeptInFocus",
+                Path::Focus,
+                kControl(scanner::kConnectKeyboard, scanner::kKeyboardFocus, scanner::kFlagCrLf),
+                "SN-20/24.x{;}{ENTER}",
+                {{"SN-20/24.x;", 0x100}},
                 ""},
         KeyCase{"KeypadDigitsAddTheirDigitsWhenWatched",
                 Path::Watch,
@@ -195,16 +206,21 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 ""},
         KeyCase{"FocusSevenDigits", Path::Focus, kFocusText, "1234567", {{"1234567", 0}}, ""},
-        KeyCase{"FocusLettersArriveInUpperCase",
+        KeyCase{"FocusLettersKeepTheirCase",
                 Path::Focus,
                 [](ScannerSettings& s) {
                     s.HIDMode = scanner::kKeyboardFocus;
-                    s.TriggerString = "AB\\d";
+                    s.TriggerString = "aB\\d";
                 },
-                "ab1",
-                {{"AB1", 0}},
+                "aB1",
+                {{"aB1", 0}},
                 ""},
-        KeyCase{"FocusKeypadDigitsArriveAsTheirCodes", Path::Focus, kFocusText, "{KP1}{KP2}", {}, "ab"},
+        KeyCase{"FocusKeypadDigitsArriveAsDigits",
+                Path::Focus,
+                kControl(scanner::kConnectKeyboard, scanner::kKeyboardFocus, scanner::kFlagCrLf),
+                "{KP1}{KP2}{KP3}{ENTER}",
+                {{"123", 0x100}},
+                ""},
         KeyCase{"FocusEnterOnlyTheCrLfFlag",
                 Path::Focus,
                 kControl(scanner::kConnectKeyboard, scanner::kKeyboardFocus,

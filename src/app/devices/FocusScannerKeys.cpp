@@ -49,8 +49,12 @@ bool FocusScannerKeys::eventFilter(QObject* watched, QEvent* event) {
     QWidget* first =
         QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : QApplication::activeWindow();
     if (watched != first || first == nullptr || first->window() != &window_) return false;
-    const std::uint32_t virtualKey = VirtualKey(*static_cast<QKeyEvent*>(event));
-    return virtualKey != 0 && triggers_.OnFocusKeyDown(virtualKey);
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    const std::uint32_t virtualKey = VirtualKey(key);
+    // The character the key types in the desktop's layout, as the scanner meant it.
+    std::optional<char> character;
+    if (key.text().size() == 1 && key.text()[0].unicode() < 0x80) character = key.text()[0].toLatin1();
+    return (virtualKey != 0 || character) && triggers_.OnFocusKeyDown(virtualKey, character);
 }
 
 }  // namespace zx

@@ -1,6 +1,6 @@
 #pragma once
 // The scanner's focus path (keyboard mode "程序置顶有效"): the key presses of the main window and
-// its children, as virtual-key codes, go to the trigger logic first; TAB, ENTER, ESC and SPACE
+// its children, as virtual-key codes with the character they type, go to the trigger logic first; TAB, ENTER, ESC and SPACE
 // are swallowed there, so they never press a button or close the window. Other windows (the
 // settings dialogs) keep their keys.
 //

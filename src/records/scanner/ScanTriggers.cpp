@@ -41,6 +41,11 @@ constexpr std::array<FocusRule, 4> kFocusRules{{
 
 constexpr std::size_t kBufferLimit = 255;
 
+// A serial number may hold any printable ASCII character ("SN-20/24.x", "AB:C/D?12").
+bool IsCodeCharacter(std::optional<char> character) {
+    return character && *character >= 0x20 && *character <= 0x7E;
+}
+
 }  // namespace
 
 ScanTriggers::ScanTriggers(ScanBuffer& buffer, RecordRequester& records)
@@ -84,16 +89,15 @@ void ScanTriggers::OnWatchedKey(const ScannerKey& key) {
                 SendBuffer(rule.code);
         }
     }
-    if (!vk::IsPrintable(key.virtualKey) || !key.character) return;
+    if (!IsCodeCharacter(key.character)) return;
     if (live.connectType == kConnectKeyboard && live.keyboardMode == kKeyboardWatch)
         AppendCharacter(*key.character, live);
 }
 
-bool ScanTriggers::OnFocusKeyDown(std::uint32_t virtualKey) {
+bool ScanTriggers::OnFocusKeyDown(std::uint32_t virtualKey, std::optional<char> character) {
     const Live live = Current();
     const bool focusKeyboard = live.connectType == kConnectKeyboard && live.keyboardMode == kKeyboardFocus;
-    const auto low = static_cast<char>(virtualKey & 0xFF);
-    if (vk::IsPrintable(virtualKey & 0xFF) && focusKeyboard) AppendCharacter(low, live);
+    if (IsCodeCharacter(character) && focusKeyboard) AppendCharacter(*character, live);
 
     if (virtualKey == vk::kEscape) {
         if (focusKeyboard) buffer_.Clear();

@@ -4,13 +4,15 @@
 //
 // - Keyboard watch (HIDMode 0): every key-down of every keyboard, with the character it types.
 //   Control-character triggers fire first (ENTER for the CRLF and CR flags, TAB, SPACE), then
-//   the key's character is appended when the scanner is a keyboard (ConnectType 0). Only keys
-//   with a printable virtual-key code add a character: keypad digits do, the punctuation keys
-//   of the main keyboard (0xBA–0xDF) do not.
-// - Main window focus (HIDMode 1): the window's key-downs. A printable virtual-key code is
-//   appended as it is (letters in upper case, keypad digits as 0x60–0x69); then TAB, ENTER,
-//   SPACE fire their flags with code 0x100 and the virtual key 10 the CR flag with 0x200; ESC
-//   empties the buffer. TAB, ENTER, ESC and SPACE never reach the window.
+//   the key's character is appended when the scanner is a keyboard (ConnectType 0).
+// - Main window focus (HIDMode 1): the window's key-downs with the character they type. The
+//   character is appended; then TAB, ENTER, SPACE fire their flags with code 0x100 and the
+//   virtual key 10 the CR flag with 0x200; ESC empties the buffer. TAB, ENTER, ESC and SPACE
+//   never reach the window.
+//   On both keyboard paths a code keeps every printable ASCII character as typed: punctuation
+//   ("SN-20/24.x"), the letters' case, keypad digits as digits. (The Windows station kept only
+//   keys with a printable virtual-key code, and in focus mode the code itself: serial numbers
+//   lost their '-', '/', '.', and keypad digits became letters.)
 // - COM port: each batch of received bytes is judged on its own (nothing carries over to the
 //   next one); a NUL ends it.
 //
@@ -28,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,8 +59,9 @@ class ScanTriggers {
 
     // Keyboard watch: one key-down of any keyboard.
     void OnWatchedKey(const ScannerKey& key);
-    // Main window focus: one key-down of the window; true when the key is swallowed.
-    bool OnFocusKeyDown(std::uint32_t virtualKey);
+    // Main window focus: one key-down of the window and the character it types, if any; true
+    // when the key is swallowed.
+    bool OnFocusKeyDown(std::uint32_t virtualKey, std::optional<char> character = std::nullopt);
     // Main window focus: character messages of ENTER, ESC and SPACE are swallowed.
     static bool SwallowsFocusCharacter(std::uint32_t character);
     // COM port: one batch of received bytes.
