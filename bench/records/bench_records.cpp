@@ -1,10 +1,17 @@
 // The cost of one test record on a 52 × 32 grid with every section on (the default settings):
-// the whole request as a sender waits for it, and its parts.
+// the whole request as a sender waits for it, and its parts. A record is flushed to the disk
+// (its number reserved and flushed first), so the disk's flush time dominates: the counters give
+// each as a share of one frame pass's device-bound time (56 IN reports at 1 ms and the 10 ms
+// wait, see bench_acquisition), since the acquisition thread waits for the placement record.
 
 #include <benchmark/benchmark.h>
 
 #include <QString>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -12,6 +19,7 @@
 #include "params/CRegEditClass.h"
 #include "params/StationSettingsKeys.h"
 #include "records/FileAppend.h"
+#include "records/RecordFolderClaim.h"
 #include "records/RecordBytes.h"
 #include "records/RecordLog.h"
 #include "records/RecordText.h"
@@ -35,6 +43,21 @@ class Folder {
     }
     std::filesystem::path path;
 };
+
+constexpr double kFramePassBoundMs = 56 + 10;
+
+void ShareOfFramePass(benchmark::State& state, double seconds) {
+    const double msEach = seconds * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["ms_each"] = msEach;
+    state.counters["share_of_frame_pass"] = msEach / kFramePassBoundMs;
+}
+
+template <typename Work>
+void Timed(benchmark::State& state, Work work) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) work();
+    ShareOfFramePass(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
 
 void JudgedGrid(zx::grid::CColorGrid& grid) {
     grid.SetSize(52, 32);
@@ -61,10 +84,10 @@ void BM_RecordRequest(benchmark::State& state) {
     zx::ScannerSettings settings;
     settings.FilenameFormatString = state.range(0) ? "{测试计数}" : "one file";
     log.ApplySettings(settings);
-    for (auto _ : state) log.RequestRecord("1234567", 0);
+    Timed(state, [&] { log.RequestRecord("1234567", 0); });
     state.SetLabel(state.range(0) ? "a new file per record" : "appending to one file");
 }
-BENCHMARK(BM_RecordRequest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordRequest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Building the record text and converting it to GBK with CR LF.
 void BM_RecordBytes(benchmark::State& state) {
@@ -83,22 +106,53 @@ void BM_RecordBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordBytes)->Unit(benchmark::kMicrosecond);
 
-// Appending one record's bytes (open, write, close; no sync).
+// Writing one record's bytes to the disk: appended to one file (written and flushed), or as a new
+// file (written whole under a temporary name, flushed, linked, the folder flushed).
 void BM_AppendRecord(benchmark::State& state) {
     Folder folder;
     const std::string bytes(10466, 'x');
-    for (auto _ : state) zx::AppendToFile(folder.path / "log.csv", bytes);
+    int n = 0;
+    Timed(state, [&] {
+        zx::AppendToFile(folder.path / (state.range(0) ? std::to_string(n++) + ".csv" : "log.csv"), bytes);
+    });
+    state.SetLabel(state.range(0) ? "a new file per record" : "appending to one file");
 }
-BENCHMARK(BM_AppendRecord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same bytes appended without any flush: what a record cost before it was made durable.
+void BM_AppendRecordUnflushed(benchmark::State& state) {
+    Folder folder;
+    const std::string bytes(10466, 'x');
+    const std::string path = (folder.path / "log.csv").string();
+    Timed(state, [&] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+        ::close(fd);
+    });
+}
+BENCHMARK(BM_AppendRecordUnflushed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reserving the next record number in the record folder (one small write, flushed).
+void BM_NumberReservation(benchmark::State& state) {
+    Folder folder;
+    zx::RecordFolderClaim claim;
+    if (claim.Claim(folder.path)) {
+        state.SkipWithError("the folder could not be claimed");
+        return;
+    }
+    std::int64_t next = 0;
+    Timed(state, [&] { claim.Reserve(++next); });
+}
+BENCHMARK(BM_NumberReservation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Storing the advanced counter in the settings store.
 void BM_CounterStore(benchmark::State& state) {
     Folder folder;
     zx::CRegEditClass store(QString::fromStdString((folder.path / "Zentrix2.ini").string()));
     std::int32_t counter = 0;
-    for (auto _ : state) store.WriteDword(zx::kCounterKey, "CounterNum", ++counter);
+    Timed(state, [&] { store.WriteDword(zx::kCounterKey, "CounterNum", ++counter); });
 }
-BENCHMARK(BM_CounterStore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CounterStore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reading the raw-data text from the grid.
 void BM_RawDataText(benchmark::State& state) {
