@@ -22,7 +22,7 @@ inline constexpr std::array kStationEventCatalogue{
     CataloguedEvent{"shorts", "kind x y marked unshown"},
     CataloguedEvent{"placement", "present value settled"},
     CataloguedEvent{"output", "value"},
-    CataloguedEvent{"record", "path counter verdict scanner trigger"},
+    CataloguedEvent{"record", "path counter verdict scanner trigger settled"},
     CataloguedEvent{"disconnected", ""},
     CataloguedEvent{"countdown", "seconds"},
     CataloguedEvent{"reinsert", ""},

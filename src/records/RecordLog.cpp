@@ -112,15 +112,15 @@ void RecordLog::SetClock(std::function<LocalTime()> clock) {
 void RecordLog::RequestRecord(std::string_view scannerCode, std::uint32_t trigger) {
     std::lock_guard lock(mutex_);
     texts_.scannerCode = WithoutLineBreaks(scannerCode);
-    const std::string verdict = grid_.GetVerdict();
+    const std::string verdict = trigger == kUnsettledPlacementTrigger ? "FAIL" : grid_.GetVerdict();
     if ((verdict == "PASS" && settings_.TestResultOnlyPass) ||
         (verdict == "FAIL" && settings_.TestResultOnlyFail))
         WriteRecord(verdict, trigger);
 }
 
-void RecordLog::RefreshTexts() {
+void RecordLog::RefreshTexts(const std::string& verdict) {
     if (settings_.ConnectType == kConnectNone) return;
-    if (settings_.TestResult) texts_.result = grid_.GetVerdict();
+    if (settings_.TestResult) texts_.result = verdict;
     if (settings_.TestResultSummer)
         texts_.summary = grid::ModeSummaryText(grid_.GetTestMode(), shortLines_, texts_.summary);
     if (settings_.TestRawdata) texts_.rawData = grid_.GetRawDataText();
@@ -128,7 +128,7 @@ void RecordLog::RefreshTexts() {
 
 void RecordLog::WriteRecord(const std::string& verdict, std::uint32_t trigger) {
     const LocalTime now = clock_();
-    RefreshTexts();
+    RefreshTexts(verdict);
     // The name carries this record's verdict even when the record's result section is off or
     // its texts are those of an earlier record (no scanner connection).
     const std::string fileName = BuildRecordFileName(
@@ -165,11 +165,22 @@ void RecordLog::WriteRecord(const std::string& verdict, std::uint32_t trigger) {
     anyUsed_ = true;
 
     if (written && events_) {
-        events_->Emit(MakeEvent<"record">({{"path", path ? nlohmann::json(path->string()) : nlohmann::json()},
-                                           {"counter", recorded},
-                                           {"verdict", verdict},
-                                           {"scanner", ScannedTextAsUtf8(texts_.scannerCode)},
-                                           {"trigger", trigger}}));
+        const nlohmann::json file = path ? nlohmann::json(path->string()) : nlohmann::json();
+        const std::string scanner = ScannedTextAsUtf8(texts_.scannerCode);
+        if (trigger == kUnsettledPlacementTrigger) {
+            events_->Emit(MakeEvent<"record">({{"path", file},
+                                               {"counter", recorded},
+                                               {"verdict", verdict},
+                                               {"scanner", scanner},
+                                               {"trigger", kPlacementTrigger},
+                                               {"settled", false}}));
+        } else {
+            events_->Emit(MakeEvent<"record">({{"path", file},
+                                               {"counter", recorded},
+                                               {"verdict", verdict},
+                                               {"scanner", scanner},
+                                               {"trigger", trigger}}));
+        }
     }
 }
 

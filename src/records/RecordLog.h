@@ -12,7 +12,8 @@
 // Texts: the result, summary and raw-data texts are kept between records; they are refreshed
 // from the grid only while a scanner connection is configured (type ≠ 255) and their section
 // is on, so otherwise a record carries the texts of an earlier one. The file name's result is
-// always the verdict of the record being written.
+// always the verdict of the record being written. A request with kUnsettledPlacementTrigger is a
+// "FAIL" record (the FAIL filter decides), announced with settled false and trigger 2048.
 //
 // Numbers: a record's number is reserved on the disk (in the record folder, see
 // RecordFolderClaim, and as CounterNum in the settings store) before the record is written, and
@@ -82,7 +83,7 @@ class RecordLog : public RecordRequester {
 
   private:
     void WriteRecord(const std::string& verdict, std::uint32_t trigger);
-    void RefreshTexts();
+    void RefreshTexts(const std::string& verdict);
     std::optional<std::filesystem::path> RecordPath(const LocalTime& time, const std::string& fileName) const;
     std::error_code ClaimFolder();
     // Raises the counter to the lowest number that may still be used.

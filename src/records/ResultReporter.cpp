@@ -78,6 +78,7 @@ void ResultReporter::ReportFrame(std::int32_t placementValue) {
     }
     if (placed) BeginPlacement(placementValue);
     if (verdict != "PASS" && verdict != "FAIL") return;
+    placementJudged_ = true;
 
     const auto output =
         ResultOutputFor(verdict, channel_.outputOptions(), pass, fail, settings.placement.StableFrameCnt);
@@ -109,17 +110,21 @@ void ResultReporter::WriteOutput(std::uint8_t value) {
 void ResultReporter::BeginPlacement(std::int32_t placementValue) {
     productPresent_ = true;
     placementSettled_ = false;
+    placementJudged_ = false;
     if (events_) events_->Emit(MakeEvent<"placement">({{"present", true}, {"value", placementValue}}));
 }
 
 void ResultReporter::EndPlacement(std::int32_t placementValue, std::int32_t connectType) {
     productPresent_ = false;
-    if (!placementSettled_ && RecordsPlacements(connectType)) {
-        qCWarning(lcFrameTrace) << "product removed before its verdict was stable: no placement record";
-    }
     if (events_) {
         events_->Emit(MakeEvent<"placement">(
             {{"present", false}, {"value", placementValue}, {"settled", placementSettled_}}));
+    }
+    if (!placementSettled_ && placementJudged_ && placementValue != kNothingMeasured &&
+        RecordsPlacements(connectType) && !placementRecorded_.load()) {
+        qCWarning(lcFrameTrace) << "product removed before its verdict was stable: recorded as FAIL";
+        records_.RequestRecord({}, kUnsettledPlacementTrigger);
+        scanBuffer_.Clear();
     }
 }
 

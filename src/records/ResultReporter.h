@@ -6,8 +6,10 @@
 // A placement begins in the first frame whose placement value reaches Trigger; the grid's
 // verdict counters start again from that frame. The record is asked for in the first frame of
 // the placement whose verdict is stable by the buzzer's rule (StableFrameCnt repeats), so it
-// carries the verdict the buzzer sounds for. A product taken away before its verdict was stable
-// gets no record (it was never judged); the removal says so.
+// carries the verdict the buzzer sounds for. A product taken away after a verdict but before it
+// was stable (an intermittent node) is not a good panel: it gets a record asked for with
+// kUnsettledPlacementTrigger, written as "FAIL"; the removal says so (settled false). A product
+// that had no verdict at all, or whose controller was lost, gets none.
 //
 // Events: "output" {value} when the value written to the result output changes, "placement"
 // {present, value} when a product is put down and {present, value, settled} when it is taken
@@ -80,6 +82,7 @@ class ResultReporter : public FrameReporter {
     // Acquisition thread only.
     bool productPresent_ = false;             // what was last announced
     bool placementSettled_ = false;           // the product on the fixture has had a stable verdict
+    bool placementJudged_ = false;            // ... or any verdict at all
     std::optional<std::uint8_t> lastOutput_;  // empty: unknown (nothing written yet, or a write failed)
 };
 

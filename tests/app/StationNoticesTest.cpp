@@ -31,5 +31,18 @@ TEST(StationNoticesTest, ARunOfRecordFailuresGivesOneMessageUntilARecordIsWritte
     EXPECT_EQ(shown.size(), 3u);
 }
 
+// A product taken away while its verdict still flipped is shown until one settles again; a
+// placement ended by a lost controller (value −1) says nothing about the panel.
+TEST(StationNoticesTest, RemovalsTellWhetherTheProductSettled) {
+    StationNotices notices;
+    std::vector<bool> told;
+    QObject::connect(&notices, &StationNotices::placementSettled, [&](bool settled) { told.push_back(settled); });
+    notices.Emit({{"event", "placement"}, {"present", true}, {"value", 30000}});
+    notices.Emit({{"event", "placement"}, {"present", false}, {"value", 3000}, {"settled", false}});
+    notices.Emit({{"event", "placement"}, {"present", false}, {"value", -1}, {"settled", false}});
+    notices.Emit({{"event", "placement"}, {"present", false}, {"value", 3000}, {"settled", true}});
+    EXPECT_EQ(told, (std::vector<bool>{false, true}));
+}
+
 }  // namespace
 }  // namespace zx::test

@@ -180,6 +180,33 @@ INSTANTIATE_TEST_SUITE_P(
                                       Repeated("测", 150)}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// A product taken away while its verdict still flipped is recorded as FAIL, whatever the grid
+// showed at that moment, and the FAIL filter decides whether it is written at all.
+TEST_F(RecordLogTest, AnUnsettledPlacementIsAFailRecordMarkedUnsettled) {
+    Change([](ScannerSettings& s) {
+        s.FilenameFormatString = "{测试计数} {测试结果}";
+        s.ProductModelEnable = s.ScannerResult = s.TestResultSummer = s.TestRawdata = s.TestTime =
+            s.AdditionalInfoEnable = 0;
+    });
+    Judge('P');
+    log.RequestRecord("", kUnsettledPlacementTrigger);  // only PASS is recorded by default
+    EXPECT_TRUE(events.Named("record").empty());
+    EXPECT_EQ(tone.count, 0);
+
+    Change([](ScannerSettings& s) { s.TestResultOnlyFail = 1; });
+    log.RequestRecord("", kUnsettledPlacementTrigger);
+    ASSERT_EQ(events.Named("record").size(), 1u);
+    EXPECT_EQ(events.Named("record")[0], (nlohmann::json{{"event", "record"},
+                                                         {"path", Named("0 FAIL").string()},
+                                                         {"counter", 0},
+                                                         {"verdict", "FAIL"},
+                                                         {"scanner", ""},
+                                                         {"trigger", kPlacementTrigger},
+                                                         {"settled", false}}));
+    EXPECT_EQ(ReadBytes(Named("0 FAIL")),
+              "\r\n" + kCounterLabel + "\r\n0\r\n" + kResultLabel + "\r\nFAIL\r\n" + kDashes + "\r\n");
+}
+
 TEST_F(RecordLogTest, RawDataIsFollowedByAnEmptyLine) {
     Change([](ScannerSettings& s) {
         s.FilenameFormatString = "raw";

@@ -29,11 +29,11 @@ class CountingRequester : public RecordRequester {
     void RequestRecord(std::string_view scannerCode, std::uint32_t trigger) override {
         codes.emplace_back(scannerCode);
         triggers.push_back(trigger);
-        verdicts += grid_.GetVerdict().substr(0, 1);
+        verdicts += trigger == kUnsettledPlacementTrigger ? "U" : grid_.GetVerdict().substr(0, 1);
     }
     std::vector<std::string> codes;
     std::vector<std::uint32_t> triggers;
-    std::string verdicts;  // 'P' or 'F' per request
+    std::string verdicts;  // 'P' or 'F' per request, 'U' for a product taken away unsettled
 
   private:
     const grid::CColorGrid& grid_;
@@ -98,7 +98,7 @@ struct SequenceCase {
     std::int32_t connectType;
     const char* frames;
     const char* written;   // per frame: '1', '0' or '.' (untouched)
-    const char* recorded;  // the verdict of each record request, in order
+    const char* recorded;  // the verdict of each record request, in order ('U' unsettled)
 };
 
 void PrintTo(const SequenceCase& c, std::ostream* os) {
@@ -122,7 +122,8 @@ TEST_P(ReporterSequences, OutputAndRecordRequests) {
     EXPECT_EQ(rig.requester.verdicts, c.recorded);
     for (std::size_t i = 0; i < rig.requester.codes.size(); ++i) {
         EXPECT_EQ(rig.requester.codes[i], "");
-        EXPECT_EQ(rig.requester.triggers[i], kPlacementTrigger);
+        EXPECT_EQ(rig.requester.triggers[i],
+                  c.recorded[i] == 'U' ? kUnsettledPlacementTrigger : kPlacementTrigger);
     }
 }
 
@@ -156,9 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"StableCount0RecordsTheFirstVerdict", 0x01, 0, 0, "FP", "10", "F"},
         SequenceCase{"NegativeStableCountRecordsTheFirstVerdict", 0x01, -1, 0, "PF", "01", "P"},
         SequenceCase{"SettledThenFlippingAsksOnce", 0x01, 1, 0, "PPFFPPFF", "00.100.1", "P"},
-        SequenceCase{"NeverSettledIsNotRecorded", 0x01, 2, 0, "PFPFPFPp", "0.0.0.00", ""},
+        SequenceCase{"NeverSettledIsRecordedUnsettled", 0x01, 2, 0, "PFPFPFPp", "0.0.0.00", "U"},
         SequenceCase{"NoVerdictFramesDoNotMakeAVerdictStable", 0x01, 1, 0, "P-P", "0.0", ""},
-        SequenceCase{"UnsettledPlacementThenSettledOneAsksForTheSecond", 0x01, 1, 0, "PFpFF", "0.0.1", "F"}),
+        SequenceCase{"UnsettledPlacementThenSettledOneAsksForBoth", 0x01, 1, 0, "PFpFF", "0.0.1", "UF"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ResultReporter, PlacementRecordedFollowsThePlacement) {
@@ -226,8 +227,8 @@ TEST(ResultReporter, AnnouncesOutputChangesAndPlacements) {
     EXPECT_EQ(rig.events.All(), expected);
 }
 
-// A product taken away before its verdict settled was never judged: no record, and the removal
-// says so, whether or not a scanner connection would have asked for one.
+// A product taken away before its verdict settled is not a good panel: the removal says so and,
+// where a scanner connection asks for placement records, a record is asked for it as unsettled.
 TEST(ResultReporter, RemovalTellsWhetherTheVerdictSettled) {
     for (const std::int32_t connectType : {0, 255}) {
         SCOPED_TRACE(connectType);
@@ -238,8 +239,21 @@ TEST(ResultReporter, RemovalTellsWhetherTheVerdictSettled) {
         for (const auto& e : rig.events.Named("placement"))
             if (!e["present"].get<bool>()) settled.push_back(e["settled"].get<bool>());
         EXPECT_EQ(settled, (std::vector<bool>{false, true, false}));
-        EXPECT_EQ(rig.requester.verdicts, connectType == 0 ? "P" : "");
+        EXPECT_EQ(rig.requester.verdicts, connectType == 0 ? "UPU" : "");
     }
+}
+
+// Only a product that had a verdict is recorded unsettled: not one taken away before its first
+// judged frame, nor one whose controller was lost.
+TEST(ResultReporter, NoUnsettledRecordWithoutAVerdictOrWithALostController) {
+    ReporterRig rig(0x01);
+    rig.reporter.ApplySettings(PlacementSettings{28000, 5}, 0);
+    rig.Frames("-p");
+    rig.Frames("PF");
+    rig.reporter.ControllerLost();
+    EXPECT_EQ(rig.requester.verdicts, "");
+    rig.Frames("PFp");
+    EXPECT_EQ(rig.requester.verdicts, "U");
 }
 
 TEST(ResultReporter, WithoutABridgeTheFramesGoOnAndNothingIsAnnouncedAsWritten) {

@@ -67,6 +67,7 @@ const char* const kTitleDisconnected = "Zentrix2 - 设备未连接";
 const char* const kStateConnected = "设备已连接";
 const char* const kStateDisconnected = "设备未连接";
 const char* const kSystemName = "通用触摸屏测试系统";
+const char* const kUnsettledPlacement = "产品在判定稳定前被取走：判为 FAIL（未稳定）";
 // A simulated panel must never pass for a real one: the mark goes wherever the operator looks.
 const char* const kSimulationMark = " [模拟]";
 const char* const kTitleSuffixGap = "        ";  // eight spaces before the statistics text
@@ -214,6 +215,13 @@ void CZentrix2Dlg::ConnectCommands() {
     connect(&notices_, &StationNotices::limitShow2, this, &CZentrix2Dlg::OnLimitShow2, queued);
     connect(&notices_, &StationNotices::linkError, this, &CZentrix2Dlg::OnLinkError, queued);
     connect(&notices_, &StationNotices::stationError, this, &CZentrix2Dlg::OnStationError, queued);
+    connect(
+        &notices_, &StationNotices::placementSettled, this,
+        [this](bool settled) {
+            placementProblem_ = settled ? QString() : QString::fromUtf8(kUnsettledPlacement);
+            ShowSystemPane();
+        },
+        queued);
     connect(
         &notices_, &StationNotices::settingsStoreFailed, this,
         [this](const QString& message) {
@@ -424,7 +432,9 @@ void CZentrix2Dlg::ShowDisconnected() {
 void CZentrix2Dlg::ShowSystemPane() {
     QString system = QString::fromUtf8(kSystemName);
     if (options_.simulate) system += QString::fromUtf8(kSimulationMark);
-    const QString problem = storeFailure_.isEmpty() ? scannerProblem_ : storeFailure_;
+    const QString problem = !storeFailure_.isEmpty()     ? storeFailure_
+                            : !scannerProblem_.isEmpty() ? scannerProblem_
+                                                         : placementProblem_;
     const bool failing = !problem.isEmpty();
     statusBar_->SetPaneText(kPaneSystem, failing ? problem : system);
     statusBar_->SetPaneAlignment(kPaneSystem, failing ? CStatusBarEx::kLeft : CStatusBarEx::kRight);

@@ -24,6 +24,10 @@ void StationNotices::StoreFailed(const SettingsStoreFailure& failure) {
 void StationNotices::Emit(const nlohmann::json& event) {
     const std::string name = event.value("event", "");
     if (name == "record") recordsFailing_ = false;
+    // A product taken away while its verdict still flipped (not one whose controller was lost):
+    // the operator sees it until a product settles again.
+    if (name == "placement" && !event.value("present", true) && event.value("value", 0) >= 0)
+        emit placementSettled(event.value("settled", true));
     if (name != "error") return;
     // A folder that cannot take records fails every one of them: one box for the run, not a
     // stack of them, until a record is written again.
