@@ -30,8 +30,10 @@ void LayOutGrid(GridData& data, const GridRect& client) {
     const double B = client.bottom;
     const double W = R - L;
     const double H = B - T;
-    const double leftMargin = TruncToInt(W / (nY + 1));
-    const double topMargin = TruncToInt(H / (nX + 1));
+    // The margins count from the client's own edges: a client that does not start at the
+    // window's corner (room kept beside it) moves the whole grid.
+    const double leftMargin = L + TruncToInt(W / (nY + 1));
+    const double topMargin = T + TruncToInt(H / (nX + 1));
     const double cw = (R - leftMargin) / nY;
     const double ch = (B - topMargin) / nX;
 

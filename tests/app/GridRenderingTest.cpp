@@ -94,12 +94,12 @@ TEST_F(GridPictureTest, HiddenNodesLeaveTheBackgroundOnly) {
         for (int x = 0; x < image.width(); x += 7) ASSERT_EQ(Pixel(image, x, y), background) << x << "," << y;
 }
 
-// The verdict word tints the cells under it: navy for PASS, maroon for a failure, nothing while
+// The verdict word covers the cells under it: green for PASS, red for a failure, nothing while
 // frames are not judged (difference mode).
 struct BannerCase {
     const char* name;
     std::uint32_t flags;
-    int expectedTint;  // +1 blue over red, −1 red over blue, 0 no word
+    int expectedTint;  // +1 green over red, −1 red over green, 0 no word
 };
 
 class VerdictBannerTest : public GridPictureTest, public testing::WithParamInterface<BannerCase> {};
@@ -112,19 +112,19 @@ TEST_P(VerdictBannerTest, WordShowsOnlyWhileJudging) {
     grid.UpdateVerdict();
     const QImage image = Render(400, 400);
 
-    int changed = 0, bluer = 0;
+    int changed = 0, greener = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor a = Pixel(image, x, y);
             if (a == Pixel(plain, x, y)) continue;
             ++changed;
-            bluer += a.blue() > a.red() ? 1 : -1;
+            if (a.green() != a.red()) greener += a.green() > a.red() ? 1 : -1;  // not the white halo
         }
     if (GetParam().expectedTint == 0) {
         EXPECT_EQ(changed, 0);
     } else {
         EXPECT_GT(changed, 1000);
-        EXPECT_EQ(bluer > 0 ? 1 : -1, GetParam().expectedTint);
+        EXPECT_EQ(greener > 0 ? 1 : -1, GetParam().expectedTint);
     }
 }
 

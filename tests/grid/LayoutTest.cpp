@@ -68,13 +68,14 @@ TEST(Layout, NoVisibleEntryGivesEmptyRectangles) {
 TEST(Layout, ClientWithOffsetOrigin) {
     CColorGrid grid;
     grid.SetSize(1, 1);
-    grid.LayOut({10, 20, 110, 120});  // W = H = 100: L′ = T′ = 50
+    grid.LayOut({10, 20, 110, 120});  // W = H = 100: margins of 50 from the client's edges
     auto guard = grid.Lock();
     const GridData& d = grid.Data(guard);
-    // The formulas use L′ and T′ as absolute positions and R, B for the cell size.
-    EXPECT_EQ(d.Node(0, 0).cell, (GridRect{50, 50, 111, 121}));
-    EXPECT_EQ(d.yAxis[0].header, (GridRect{50, 21, 108, 88}));
-    EXPECT_EQ(d.xAxis[0].header, (GridRect{12, 50, 58, 120}));
+    // The margins count from the client's left and top (the window keeps a column beside the
+    // grid for the statistic boxes); R and B bound the cells.
+    EXPECT_EQ(d.Node(0, 0).cell, (GridRect{60, 70, 111, 121}));
+    EXPECT_EQ(d.yAxis[0].header, (GridRect{60, 21, 108, 68}));
+    EXPECT_EQ(d.xAxis[0].header, (GridRect{12, 70, 58, 120}));
 }
 
 }  // namespace

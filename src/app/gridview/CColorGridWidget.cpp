@@ -1,9 +1,12 @@
 #include "app/gridview/CColorGridWidget.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QPainter>
 
 #include "app/gridview/GridPainter.h"
+#include "app/gridview/NodeTip.h"
 #include "app/gridview/QtColour.h"
 
 namespace zx {
@@ -36,7 +39,9 @@ void CColorGridWidget::SetGrid(grid::CColorGrid* grid) {
 }
 
 void CColorGridWidget::LayOut() {
-    if (grid_ != nullptr) grid_->LayOut(grid::GridRect{0, 0, width(), height()});
+    if (grid_ == nullptr) return;
+    const auto guard = grid_->Lock();
+    grid_->LayOut(GridPainter::GridArea(grid_->Data(guard), size()));
 }
 
 void CColorGridWidget::resizeEvent(QResizeEvent* event) {
@@ -53,8 +58,9 @@ void CColorGridWidget::paintEvent(QPaintEvent*) {
         } else {
             const auto guard = grid_->Lock();
             const grid::GridData& model = grid_->Data(guard);
-            // A grid reshaped since the last resize (new size of the panel) is laid out anew.
-            if (model.client != grid::GridRect{0, 0, width(), height()}) LayOut();
+            // A grid reshaped since the last resize (new size of the panel, statistic lines
+            // shown or hidden) is laid out anew.
+            if (model.client != GridPainter::GridArea(model, size())) LayOut();
             GridPainter::Paint(painter, model, GridPaintState::Of(model.mouse));
         }
     }
@@ -103,6 +109,25 @@ void CColorGridWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) message = grid_->OnRightUp(FlagsOf(*event), at.x(), at.y());
     update();
     Deliver(message, event->globalPosition().toPoint());
+}
+
+// The figures of the node under the mouse, also where its cell is too small to show them.
+bool CColorGridWidget::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip || grid_ == nullptr) return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    QString text;
+    {
+        const auto guard = grid_->Lock();
+        const grid::GridData& model = grid_->Data(guard);
+        if (const auto node = NodeTip::NodeAt(model, help->pos())) text = NodeTip::Text(model, *node);
+    }
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), text, this);
+    }
+    return true;
 }
 
 // The second press of a double-click is this event alone, as the grid expects it.

@@ -40,6 +40,7 @@ class CColorGridWidget final : public QWidget {
     void gridMark(int wParam, int lParam);
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

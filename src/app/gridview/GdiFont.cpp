@@ -9,7 +9,10 @@ namespace zx {
 
 namespace {
 
-// Height and average width of a face per pixel of em size, measured once per family.
+// Height and average width of a face per pixel of em size, measured once per family. The width
+// is the one at stretch 100: Qt scales a face by stretch / 100 of the normal width, also when
+// the face itself is condensed ("Arial Narrow" is a condensed face at stretch 75), so a stretch
+// computed against the face's own width would come out a third too wide there.
 struct FaceRatios {
     double height = 1.0;
     double averageWidth = 0.5;
@@ -22,10 +25,12 @@ const FaceRatios& RatiosOf(const QString& family) {
     constexpr int kProbeSize = 100;
     QFont probe(family);
     probe.setPixelSize(kProbeSize);
-    const QFontMetricsF metrics(probe);
     FaceRatios ratios;
-    if (metrics.height() > 0) ratios.height = metrics.height() / kProbeSize;
-    if (metrics.averageCharWidth() > 0) ratios.averageWidth = metrics.averageCharWidth() / kProbeSize;
+    const QFontMetricsF natural(probe);
+    if (natural.height() > 0) ratios.height = natural.height() / kProbeSize;
+    probe.setStretch(100);
+    const QFontMetricsF normal(probe);
+    if (normal.averageCharWidth() > 0) ratios.averageWidth = normal.averageCharWidth() / kProbeSize;
     return *cache.insert(family, ratios);
 }
 
@@ -43,8 +48,8 @@ QFont GdiFont::Make(const QString& family, int height, int charWidth, int weight
     font.setWeight(QtWeight(weight));
     font.setHintingPreference(QFont::PreferNoHinting);
     if (charWidth > 0) {
-        const double natural = ratios.averageWidth * pixelSize;
-        const int stretch = static_cast<int>(std::lround(100.0 * charWidth / natural));
+        const double normal = ratios.averageWidth * pixelSize;
+        const int stretch = static_cast<int>(std::lround(100.0 * charWidth / normal));
         font.setStretch(std::clamp(stretch, 1, 4000));
     }
     return font;

@@ -80,9 +80,10 @@ void GridCanvas::TranslucentBox(const GridRect& r, int opacity, const QString& t
         if (!text.isEmpty()) {
             const int height = static_cast<int>(0.8 * r.Height());
             const int charWidth = r.Width() / (NarrowLength(text) + 2);
-            p.setFont(Font(QStringLiteral("Arial"), height, charWidth, GdiFont::kThin));
-            p.setPen(ToQColor(textColour));
-            p.drawText(QRect(0, 0, r.Width(), r.Height()), Qt::AlignCenter, text);
+            const QRect inside(0, 0, r.Width(), r.Height());
+            const QRectF ink = GlyphTexts::DrawFitted(p, inside, Font(QStringLiteral("Arial"), height, charWidth, GdiFont::kThin),
+                                                      ToQColor(textColour), Qt::AlignCenter, text);
+            if (log_ != nullptr) log_->push_back(PlacedText{ToQRect(r), ink.translated(r.left, r.top), text});
         }
     }
     painter_.save();

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QString>
+#include <vector>
 
 #include "app/gridview/GlyphTexts.h"
 #include "grid/GridTypes.h"
@@ -28,6 +29,11 @@ public:
     }
     // Draws the texts collected since the last drawing of anything else.
     void FlushTexts() { glyphs_.Flush(painter_); }
+    // Every text drawn from now on is also reported here with its ink (null: none).
+    void SetTextLog(std::vector<PlacedText>* log) {
+        log_ = log;
+        glyphs_.SetLog(log);
+    }
 
     void Fill(const grid::GridRect& r, grid::Colour colour);
     // A pen of `width` pixels along the inside of the rectangle, no fill.
@@ -47,6 +53,9 @@ public:
                         grid::Colour fillColour);
 
     static QRect ToQRect(const grid::GridRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+    static grid::GridRect FromQRect(const QRect& r) {
+        return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
     static grid::GridRect Inflate(const grid::GridRect& r, int dl, int dt, int dr, int db) {
         return {r.left - dl, r.top - dt, r.right + dr, r.bottom + db};
     }
@@ -59,6 +68,7 @@ private:
     QPainter& painter_;
     QHash<quint64, QFont> fonts_;
     GlyphTexts glyphs_;
+    std::vector<PlacedText>* log_ = nullptr;
 };
 
 }  // namespace zx

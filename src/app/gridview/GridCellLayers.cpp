@@ -4,6 +4,7 @@
 
 #include "app/gridview/GdiFont.h"
 #include "app/gridview/QtColour.h"
+#include "app/gridview/ReadingLayout.h"
 
 namespace zx {
 
@@ -92,40 +93,33 @@ void GridCellLayers::NodeCells() {
     canvas_.Outline(d_.client, kOutlineGrey);
 }
 
+// Measured on the smallest shown cell, so that no cell's texts leave it.
 void GridCellLayers::ReadingTexts() {
     if (d_.Empty()) return;
-    const GridRect& probe = d_.Node(0, 0).cell;
-    const int uw = probe.Width() - 2;
-    const int cw = static_cast<int>(uw / 6.5);
-    const int uh = probe.Height() - 2;
-    if (cw < 2 || uh < 12) return;
-
+    QSize inside(d_.Node(0, 0).cell.Width() - 2, d_.Node(0, 0).cell.Height() - 2);
+    d_.ForEachShownNode([&](int y, int x) {
+        const GridRect& cell = d_.Node(y, x).cell;
+        inside = inside.boundedTo(QSize(cell.Width() - 2, cell.Height() - 2));
+    });
     const std::uint32_t mode = d_.testMode;
-    const bool difference = mode & TM_DIFFERENCE;
-    const bool sample = mode & TM_SAMPLE;
-    const bool adjacent = mode & TM_ADJACENT;
-    const bool split = !difference && (sample || adjacent);
-    const QFont value = canvas_.Font(kNarrow, split ? uh / 2 : uh, cw, GdiFont::kThin);
-    const QFont small = canvas_.Font(kNarrow, uh / 3, cw / 2, GdiFont::kThin);
-    const bool blackText = difference && d_.displayStyle == STYLE_TEXT;
+    const ReadingLayout layout(inside, mode);
+    if (!layout.Value()) return;
+    const bool blackText = (mode & TM_DIFFERENCE) && d_.displayStyle == STYLE_TEXT;
+    const bool drawValue = (mode & TM_THRESHOLD) || layout.Split();
 
     d_.ForEachShownNode([&](int y, int x) {
         const GridNode& node = d_.Node(y, x);
         const Colour c = node.colour;
         const Colour ink =
             blackText ? 0 : MakeColour(127 - RedOf(c) / 2, 127 - GreenOf(c) / 2, 127 - BlueOf(c) / 2);
-        const GridRect& cell = node.cell;
-        if ((mode & TM_THRESHOLD) || split) canvas_.Text(cell, Reading(node.value), value, ink, Qt::AlignCenter);
-        if (!split) return;
-        if (sample) {
-            const Qt::Alignment h = adjacent ? Qt::AlignLeft : Qt::AlignHCenter;
-            canvas_.Text(cell, Reading(d_.sampleUpper[y][x]), small, ink, Qt::AlignTop | h);
-            canvas_.Text(cell, Reading(d_.sampleLower[y][x]), small, ink, Qt::AlignBottom | h);
-        }
-        if (adjacent) {
-            const QString percent = QString::asprintf("%.0f%%", node.adjacentPercent / 100.0);
-            canvas_.Text(cell, percent, small, ink, Qt::AlignBottom | Qt::AlignRight);
-        }
+        const QRect cellInside = GridCanvas::ToQRect(GridCanvas::Inflate(node.cell, -1, -1, -1, -1));
+        const auto text = [&](const std::optional<ReadingLayout::Slot>& slot, const QString& s) {
+            if (slot) canvas_.Text(GridCanvas::FromQRect(ReadingLayout::Place(cellInside, *slot)), s, slot->font, ink, slot->alignment);
+        };
+        if (drawValue) text(layout.Value(), Reading(node.value));
+        text(layout.Upper(), Reading(d_.sampleUpper[y][x]));
+        text(layout.Lower(), Reading(d_.sampleLower[y][x]));
+        text(layout.Percent(), QString::asprintf("%.0f%%", node.adjacentPercent / 100.0));
     });
 }
 

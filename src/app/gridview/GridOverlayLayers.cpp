@@ -1,6 +1,7 @@
 #include "app/gridview/GridOverlayLayers.h"
 
 #include <QFontMetrics>
+#include <QPainterPath>
 #include <QStyle>
 #include <algorithm>
 #include <array>
@@ -19,8 +20,8 @@ const QString kNarrow = QStringLiteral("Arial Narrow");
 const QString kArial = QStringLiteral("Arial");
 constexpr Colour kGroupOuter = 0x000000;
 constexpr Colour kGroupInner = 0xFF00FF;
-constexpr QRgb kNavy = 0xC8000080;    // ARGB: opacity 200
-constexpr QRgb kMaroon = 0xC8800000;
+constexpr QRgb kPassGreen = 0xFF007000;  // ARGB, opaque: 6.3:1 against white
+constexpr QRgb kFailRed = 0xFFB00000;    // 7.4:1
 constexpr std::uint32_t kFailFlags = RF_PANEL_FAIL | RF_KEY_FAIL | RF_SHORT_MARKED | RF_SHORT_UNSHOWN;
 constexpr int kReadoutMinWidth = 120;
 constexpr int kReadoutMinHeight = 72;
@@ -126,8 +127,11 @@ void GridOverlayLayers::GroupOutlines() {
     }
 }
 
-// The word is a few hundred pixels high; drawn from its outlines it would cost more than the
-// rest of the picture, so it is drawn once per word, size and colour and kept (window thread).
+// The word must be told from two metres whatever is under it: opaque, green for PASS and red for
+// a failure (the status bar's colours), inside a white halo that keeps its contrast at least
+// 4.5:1 over any cell colour. It is a few hundred pixels high; drawn from its outlines it would
+// cost more than the rest of the picture, so it is drawn once per word, size and colour and kept
+// (window thread).
 void GridOverlayLayers::VerdictBanner() {
     if (!(d_.resultFlags & RF_ACTIVE) || d_.verdict.empty()) return;
     struct Word {
@@ -143,24 +147,34 @@ void GridOverlayLayers::VerdictBanner() {
     // 0.3 × client height in points, at the 96 dpi the picture is laid out for.
     const int pixelSize = std::max(1, static_cast<int>(0.3 * c.Height() * 96.0 / 72.0));
     const QString text = QString::fromStdString(d_.verdict);
-    const QRgb colour = (d_.resultFlags & kFailFlags) ? kMaroon : kNavy;
+    const QRgb colour = VerdictColour(d_.resultFlags);
     if (cached.text != text || cached.pixelSize != pixelSize || cached.colour != colour) {
         QFont font(kArial);
         font.setPixelSize(pixelSize);
         const QFontMetrics metrics(font);
         const QSize size = metrics.size(Qt::TextSingleLine, text);
-        const int margin = pixelSize / 4;  // glyphs may reach beyond their advance
+        const int halo = std::max(2, pixelSize / 24);
+        const int margin = pixelSize / 4 + halo;  // glyphs may reach beyond their advance
         QImage image(size + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
+        QPainterPath word;
+        word.addText(QPointF(margin, margin + metrics.ascent()), font, text);
         QPainter p(&image);
-        p.setFont(font);
-        p.setPen(QColor::fromRgba(colour));
-        p.drawText(QRect(QPoint(margin, margin), size), Qt::AlignCenter, text);
+        p.setPen(QPen(Qt::white, 2 * halo, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::white);
+        p.drawPath(word);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgb(colour));
+        p.drawPath(word);
         cached = Word{text, pixelSize, colour, image, QPoint(-margin, -margin), size};
     }
     const QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, cached.textSize,
                                               GridCanvas::ToQRect(c));
     canvas_.Painter().drawImage(centred.topLeft() + cached.offset, cached.image);
+}
+
+QRgb GridOverlayLayers::VerdictColour(std::uint32_t resultFlags) {
+    return (resultFlags & kFailFlags) ? kFailRed : kPassGreen;
 }
 
 void GridOverlayLayers::StatisticsCorner() {
@@ -182,11 +196,14 @@ void GridOverlayLayers::StatisticsCorner() {
     }
 }
 
+GridRect GridOverlayLayers::TextLineBox(const TextLine& line, int top) {
+    return {10, top, GridCanvas::NarrowLength(QString::fromStdString(line.text)) * 12 + 30, top + 48};
+}
+
 void GridOverlayLayers::TextLines() {
     const auto box = [&](const TextLine& line, int top, int opacity) {
-        const QString text = QString::fromStdString(line.text);
-        const GridRect r{10, top, GridCanvas::NarrowLength(text) * 12 + 30, top + 48};
-        canvas_.TranslucentBox(r, opacity, text, line.textColour, COLOUR_WHITE);
+        canvas_.TranslucentBox(TextLineBox(line, top), opacity, QString::fromStdString(line.text), line.textColour,
+                               COLOUR_WHITE);
     };
     if (d_.banner.shown) box(d_.banner, 10, 150);
     if (d_.Empty()) return;

@@ -24,6 +24,10 @@ public:
     // Where the read-out box of a hovered cell goes: the first of six places beside the cell
     // that lies inside the client rectangle, else the first one moved inside it.
     static grid::GridRect ReadoutBox(const grid::GridRect& cell, const grid::GridRect& client);
+    // The box of a banner or statistic line whose top is at `top`.
+    static grid::GridRect TextLineBox(const grid::TextLine& line, int top);
+    // The verdict word's colour (opaque ARGB) for the grid's result flags.
+    static QRgb VerdictColour(std::uint32_t resultFlags);
 
 private:
     grid::GridRect CellOf(const GridNodeIndex& n) const;

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include "app/gridview/GlyphTexts.h"
 #include "app/gridview/GridPaintState.h"
 #include "grid/GridData.h"
 
@@ -12,7 +13,12 @@ namespace zx {
 
 class GridPainter {
 public:
-    static void Paint(QPainter& painter, const grid::GridData& data, const GridPaintState& state);
+    // `texts`, when given, receives every text drawn with its ink.
+    // Where the grid goes in a picture of `size`: all of it, less a column at the left while the
+    // statistic lines are shown, so that their boxes never cover a node.
+    static grid::GridRect GridArea(const grid::GridData& data, QSize size);
+    static void Paint(QPainter& painter, const grid::GridData& data, const GridPaintState& state,
+                      std::vector<PlacedText>* texts = nullptr);
 };
 
 }  // namespace zx
