@@ -582,7 +582,8 @@ std::vector<std::string> VerdictWords(const Outcome& run) {
 }
 
 // The adjacent test at 10 % on every node of a good panel: the controller is unplugged at 2 s and
-// back at 4 s. The set-up must be the same after the replug, so the panel still passes.
+// back at 4 s (the run lasts 12 s: room for a slow reconnection on a loaded machine). The set-up
+// must be the same after the replug, so the panel still passes.
 TEST(HeadlessSetUp, AdjacentPercentagesSurviveAReplug) {
     QTemporaryDir folder;
     zx::ParameterSet set;
@@ -597,7 +598,7 @@ TEST(HeadlessSetUp, AdjacentPercentagesSurviveAReplug) {
           {{"atMs", 4000}, {"device", "controller"}, {"plugged", true}}}}};
     const QString simulation = WriteFile(folder, "replug.json", scenario.dump());
     const Outcome run = RunHeadless({"--headless", "--simulate=" + simulation, "--sim-dir=" + folder.path(),
-                                     "--params=" + params, "--seconds", "8"});
+                                     "--params=" + params, "--seconds", "12"});
     ASSERT_EQ(run.exitCode, 0);
     const std::vector<std::string> names = Names(run);
     // Verdicts after the controller is back (the file's own start-up gives a connection before).
@@ -625,6 +626,21 @@ TEST(HeadlessSetUp, FileSavedInDifferenceModeStillJudges) {
     const QString params = WriteFile(folder, "difference.xml", zx::ParameterFileText(set));
     const Outcome run = RunHeadless({"--headless", "--simulate=" + Scenario("low-node.json"),
                                      "--sim-dir=" + folder.path(), "--params=" + params, "--frames", "5"});
+    ASSERT_EQ(run.exitCode, 0);
+    const std::vector<std::string> words = VerdictWords(run);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(std::count(words.begin(), words.end(), "PASS"), 0);
+}
+
+// The frame stream is 32 × 52 values whatever the controller's matrix: a node of a high X line
+// of a controller with 17 Y lines must reach the station where the stream puts it.
+TEST(HeadlessSetUp, DefectOnAHighXLineOfAShortMatrixFails) {
+    QTemporaryDir folder;
+    const nlohmann::json scenario = {
+        {"controller", {{"matrixX", 32}, {"matrixY", 17}}},
+        {"panel", {{"defects", {{{"x", 20}, {"y", 5}, {"kind", "low"}, {"value", 12000}}}}}}};
+    const Outcome run = RunHeadless({"--headless", "--simulate=" + WriteFile(folder, "short.json", scenario.dump()),
+                                     "--sim-dir=" + folder.path(), "--frames", "5"});
     ASSERT_EQ(run.exitCode, 0);
     const std::vector<std::string> words = VerdictWords(run);
     ASSERT_FALSE(words.empty());

@@ -44,6 +44,17 @@ TEST(Scenario, ReadsEverySection) {
     EXPECT_EQ(s.settings["OutPutSetting"]["Trigger"], 500);
 }
 
+// A controller of another matrix comes with that matrix as its touch area, as docs/simulator.md
+// says; sizes given in the touch area win.
+TEST(Scenario, TouchAreaWithoutSizesIsTheWholeMatrix) {
+    const Scenario shortMatrix = ParseScenario(nlohmann::json::parse(R"({"controller": {"matrixY": 17}})"));
+    EXPECT_EQ(shortMatrix.touch.xSize, 32);
+    EXPECT_EQ(shortMatrix.touch.ySize, 17);
+    const Scenario sized =
+        ParseScenario(nlohmann::json::parse(R"({"controller": {"matrixY": 17, "touch": {"ySize": 9}}})"));
+    EXPECT_EQ(sized.touch.ySize, 9);
+}
+
 TEST(Scenario, RefusesWhatItCannotMean) {
     for (const char* text : {R"([1, 2])", R"({"panel": {"defects": [{"kind": "warm"}]}})",
                              R"({"controller": {"matrixX": 300}})", R"({"panel": {"noise": -1}})",

@@ -16,7 +16,6 @@ int RequestFrame(ObjectProtocol& protocol, std::uint8_t code, std::span<std::uin
     UsbTransport& transport = protocol.Transport();
     const auto device = protocol.Device();
     const std::uint16_t diagnostic = device ? device->DiagnosticAddress() : 0;
-    const std::size_t frameBytes = device ? std::size_t{device->MatrixX()} * device->MatrixY() * 2 : 0;
 
     transport.ResetFrameReady();
     const std::array<std::uint8_t, 1> command{code};
@@ -31,7 +30,7 @@ int RequestFrame(ObjectProtocol& protocol, std::uint8_t code, std::span<std::uin
         return result::kOk;
     }
     transport.SignalFrameReady();
-    std::fill_n(frame.begin(), std::min(frameBytes, frame.size()), std::uint8_t{0});
+    std::fill_n(frame.begin(), std::min(UsbTransport::kFrameBytes, frame.size()), std::uint8_t{0});
     return result::kFrameTimeout;
 }
 

@@ -76,9 +76,7 @@ int ObjectProtocol::ReadInformationBlock() {
     if (const int rc = ReadMemory(0, id); rc != 0) return rc;
     std::vector<std::uint8_t> block(ControllerDevice::BlockSize(id[6]));
     if (const int rc = ReadMemory(0, block); rc != 0) return rc;
-    const int rc = device->Load(block);
-    transport_.SetMatrixSize(device->MatrixX(), device->MatrixY());
-    return rc;
+    return device->Load(block);
 }
 
 std::uint16_t ObjectProtocol::ObjectAddress(std::uint8_t type, int instance) const {

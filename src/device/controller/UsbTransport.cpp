@@ -133,8 +133,6 @@ void UsbTransport::Close() {
     if (!Handle()) return;
     stopFlag_ = kStopRequested;
     ForgetHandle();
-    matrixX_ = 0;
-    matrixY_ = 0;
 }
 
 int UsbTransport::Request(std::span<const std::uint8_t> request, Report* answer, bool noWait) {
@@ -184,17 +182,10 @@ bool UsbTransport::LinkLost() const {
     return !device_ || !linked_ || !loopRunning_ || failedGeneration_ == linkGeneration_;
 }
 
-void UsbTransport::SetMatrixSize(int xLines, int yLines) {
-    matrixX_ = std::max(0, xLines);
-    matrixY_ = std::max(0, yLines);
-}
-
-std::size_t UsbTransport::FrameBytes() const {
-    return std::min(static_cast<std::size_t>(matrixX_) * static_cast<std::size_t>(matrixY_) * 2, kFrameBytes);
-}
-
+// The whole stream is the frame, whatever the controller's matrix: its values are laid out by
+// 52 Y lines, so the first X × Y × 2 bytes of a short matrix would hold only its first X lines.
 std::size_t UsbTransport::CopyFrame(std::span<std::uint8_t> out) const {
-    const std::size_t count = std::min(FrameBytes(), out.size());
+    const std::size_t count = std::min(kFrameBytes, out.size());
     std::lock_guard lock(frameMutex_);
     std::copy_n(frame_.begin(), count, out.begin());
     return count;
@@ -250,10 +241,8 @@ void UsbTransport::OnStreamPacket(const Report& report) {
     } else if (n == kLastPacket) {
         std::copy_n(report.begin() + 4, kLastPacketBytes, assembly_.end() - kLastPacketBytes);
     }
-    const std::size_t count = FrameBytes();
     std::lock_guard lock(frameMutex_);
-    frame_.fill(0);
-    std::copy_n(assembly_.begin(), count, frame_.begin());
+    frame_ = assembly_;
 }
 
 }  // namespace zx

@@ -78,10 +78,6 @@ public:
     // Callers keep their copy alive across a close; null while no link receives.
     std::shared_ptr<ControllerDevice> Device() const;
 
-    // The controller's matrix size (information block bytes 4 and 5); it decides how much of
-    // the assembled stream is kept as the frame. Forgotten on close.
-    void SetMatrixSize(int xLines, int yLines);
-
     // The response event: released and awaited by an acquisition restart, so that a request
     // that might still wait for an answer lets go first. A request let go that way takes
     // whatever answer came last, so whoever reads must know a release happened: they count.
@@ -96,7 +92,7 @@ public:
     void ResetFrameReady() { frameReady_.reset(); }
     void SignalFrameReady() { frameReady_.set(); }
     bool WaitFrameReady(std::chrono::milliseconds timeout) { return frameReady_.waitFor(timeout); }
-    // Copies the meaningful X × Y × 2 bytes of the frame; returns how many were copied.
+    // Copies the frame, the whole stream of 32 × 52 values; returns how many bytes were copied.
     std::size_t CopyFrame(std::span<std::uint8_t> out) const;
 
 private:
@@ -109,7 +105,6 @@ private:
     // A request found the device gone: the link it was made on has failed.
     int NoteGone(const std::shared_ptr<UsbDeviceHandle>& handle, int rc);
     std::shared_ptr<UsbDeviceHandle> Handle() const;
-    std::size_t FrameBytes() const;
 
     UsbBackend& backend_;
     TransportListener* listener_;
@@ -121,8 +116,6 @@ private:
     std::atomic<std::uint64_t> linkGeneration_{0};
     std::atomic<std::uint64_t> failedGeneration_{0};
     std::atomic<std::uint8_t> ep0PacketSize_{0};
-    std::atomic<int> matrixX_{0};
-    std::atomic<int> matrixY_{0};
 
     static constexpr std::chrono::milliseconds kLoopEndGrace{100};
     std::mutex loopMutex_;  // guards the thread object

@@ -42,6 +42,9 @@ void ReadController(ScenarioObject c, Scenario& s) {
     c.Byte("build", s.identity.build);
     c.Byte("matrixX", s.identity.matrixX);
     c.Byte("matrixY", s.identity.matrixY);
+    // Without sizes of its own the touch area is the whole matrix, as the controller comes.
+    s.touch.xSize = s.identity.matrixX;
+    s.touch.ySize = s.identity.matrixY;
     if (auto touch = c.Object("touch")) s.touch = ReadArea(*touch, s.touch);
     if (auto keys = c.Object("keys")) s.keys = ReadArea(*keys, s.keys);
     c.Boolean("corruptCrc", s.corruptCrc);

@@ -62,7 +62,6 @@ TEST_F(LibusbTransportTest, RequestGetsItsAnswer) {
 TEST_F(LibusbTransportTest, StreamsOneWholeFrame) {
     controller->panel().setPattern([](int x, int y) { return static_cast<std::uint16_t>(x * 52 + y); });
     ASSERT_EQ(transport.Open(0x03EB, 0x212C, "Atmel", "Atmel maXTouch Control"), 0);
-    transport.SetMatrixSize(32, 52);
     transport.ResetFrameReady();
     const std::array<std::uint8_t, 2> start{0x01, 0xE1};
     ASSERT_EQ(transport.Request(start, nullptr, true), 0);

@@ -43,6 +43,18 @@ TEST(FrameRequest, StreamLandsInTheCallersBuffer) {
     }
 }
 
+// The stream is laid out by 52 Y lines whatever the matrix: a controller of 17 Y lines has its
+// X line 20 at element 20 × 52 + y, far beyond its first 32 × 17 values.
+TEST(FrameRequest, ShortMatrixKeepsEveryXLine) {
+    ControllerRig rig({.identity = {.matrixX = 32, .matrixY = 17}});
+    rig.controller->panel().setPattern([](int x, int y) { return static_cast<std::uint16_t>(x * 52 + y + 1); });
+    ASSERT_EQ(rig.Connect(), 0);
+    Frame frame{};
+    ASSERT_EQ(RequestFrame(rig.protocol, kFrameCodeAcquisition, frame), 0);
+    for (const std::size_t element : {20 * 52 + 5, 31 * 52 + 16})
+        EXPECT_EQ(ValueAt(frame, element), element + 1) << "element " << element;
+}
+
 TEST(FrameRequest, LateStreamGivesAZeroedFrameAndTheNextOneArrives) {
     ControllerRig rig({.identity = {.matrixX = 20, .matrixY = 30}});
     rig.controller->panel().setPattern([](int, int) { return std::uint16_t{0x1234}; });
@@ -51,8 +63,7 @@ TEST(FrameRequest, LateStreamGivesAZeroedFrameAndTheNextOneArrives) {
     Frame frame;
     frame.fill(0xEE);
     EXPECT_EQ(RequestFrame(rig.protocol, kFrameCodeAcquisition, frame), result::kFrameTimeout);
-    for (std::size_t i = 0; i < 20 * 30 * 2; ++i) ASSERT_EQ(frame[i], 0) << "byte " << i;
-    EXPECT_EQ(frame[20 * 30 * 2], 0xEE);  // beyond X × Y nothing is touched
+    for (std::size_t i = 0; i < frame.size(); ++i) ASSERT_EQ(frame[i], 0) << "byte " << i;
 
     rig.controller->setReportInterval(std::chrono::microseconds(0));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the late stream ends

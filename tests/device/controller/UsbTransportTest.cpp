@@ -163,7 +163,6 @@ TEST_F(UsbTransportTest, StreamPacketOutsideAStreamIsAnAnswer) {
 TEST_F(UsbTransportTest, FrameIsAssembledValueByValue) {
     controller->panel().setPattern([](int x, int y) { return static_cast<std::uint16_t>(x * 52 + y); });
     ASSERT_EQ(OpenController(transport), 0);
-    transport.SetMatrixSize(32, 52);
     ASSERT_TRUE(StreamOneFrame());
 
     std::array<std::uint8_t, UsbTransport::kFrameBytes> frame{};
@@ -176,22 +175,8 @@ TEST_F(UsbTransportTest, FrameIsAssembledValueByValue) {
     EXPECT_FALSE(transport.IsStreaming());
 }
 
-TEST_F(UsbTransportTest, FrameKeepsOnlyTheMatrixPart) {
-    controller->panel().setPattern([](int, int) { return std::uint16_t{0x1234}; });
-    ASSERT_EQ(OpenController(transport), 0);
-    transport.SetMatrixSize(20, 30);
-    ASSERT_TRUE(StreamOneFrame());
-    std::array<std::uint8_t, UsbTransport::kFrameBytes> frame{};
-    frame.fill(0xEE);
-    EXPECT_EQ(transport.CopyFrame(frame), 20u * 30u * 2u);
-    EXPECT_EQ(frame[0], 0x34);
-    EXPECT_EQ(frame[20 * 30 * 2 - 1], 0x12);
-    EXPECT_EQ(frame[20 * 30 * 2], 0xEE);  // beyond the matrix nothing is written
-}
-
 TEST_F(UsbTransportTest, ConsecutiveFramesAndRequestsInterleave) {
     ASSERT_EQ(OpenController(transport), 0);
-    transport.SetMatrixSize(32, 52);
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(StreamOneFrame()) << "frame " << i;
         UsbTransport::Report answer{};
@@ -227,7 +212,6 @@ TEST_F(UsbTransportTest, ReceiveFailureKeepsTheNumberOfItsLink) {
 TEST_F(UsbTransportTest, UnplugDuringStreamIsALinkError) {
     ASSERT_EQ(OpenController(transport), 0);
     controller->setReportInterval(1000us);
-    transport.SetMatrixSize(32, 52);
     transport.ResetFrameReady();
     const std::array<std::uint8_t, 2> start{0x01, 0xE1};
     ASSERT_EQ(transport.Request(start, nullptr, true), 0);
@@ -246,7 +230,6 @@ TEST_F(UsbTransportTest, UnplugDuringStreamIsALinkError) {
 
 TEST_F(UsbTransportTest, GarbageReportsNeitherCrashNorHang) {
     ASSERT_EQ(OpenController(transport), 0);
-    transport.SetMatrixSize(32, 52);
     std::minstd_rand random(7);
     for (int i = 0; i < 5000; ++i) {
         sim::UsbReport report{};
