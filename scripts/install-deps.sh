@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
   qt6-base-dev qt6-serialport-dev
   libboost-dev libboost-serialization-dev libboost-thread-dev libboost-chrono-dev libboost-regex-dev libboost-locale-dev
   libusb-1.0-0-dev libhidapi-dev libudev-dev libevdev-dev libxkbcommon-dev libcurl4-openssl-dev libasound2-dev
