@@ -327,6 +327,28 @@ INSTANTIATE_TEST_SUITE_P(StopConditions, HeadlessStopDuringHotplugBurst,
                              return std::string(row.param.name);
                          });
 
+// A run whose seconds are over before it judged a frame has tested nothing (here its controller
+// was pulled during the connection start-up and never came back): it says so in an error just
+// before its summary and ends with exit code 1, never as a run that went well.
+TEST(Headless, SecondsOverWithoutAJudgedFrameSayWhyAndFail) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("lost-in-start-up.json");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"timing": {"reportIntervalUs": 0},
+                   "hotplug": [{"atMs": 0, "device": "controller", "plugged": false}]})");
+    file.close();
+    const Outcome run =
+        RunHeadless({"--headless", "--simulate=" + path, "--sim-dir=" + folder.path() + "/run", "--seconds", "2"});
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_GE(run.events.size(), 2u);
+    const nlohmann::json& error = run.events[run.events.size() - 2];
+    EXPECT_EQ(error["event"], "error");
+    EXPECT_EQ(error.value("message", ""), "run ended without a judged frame: the controller was not connected");
+    EXPECT_EQ(run.events.back()["event"], "summary");
+    EXPECT_EQ(run.events.back()["frames"], 0);
+}
+
 // A failing panel sounds the buzzer; it must not sound on once nothing judges the panel any
 // more: when its controller is unplugged for good (the loss switches it off at once, not only
 // the end of the run), and when the run ends by its time or by a signal.

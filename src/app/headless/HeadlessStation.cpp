@@ -59,6 +59,7 @@ public:
                                              {"variant", device.Variant()},
                                              {"matrixX", device.MatrixX()},
                                              {"matrixY", device.MatrixY()}}));
+        connected_ = true;
         if (firstConnection_) std::exchange(firstConnection_, nullptr)();
     }
     // Called once, on the first connection (on the start-up's thread). Set before it starts.
@@ -70,12 +71,14 @@ public:
     void RepaintGrid() override {}
 
     bool Refused() const { return refused_; }
+    bool Connected() const { return connected_; }
 
 private:
     StationEvents& events_;
     StationOutputs* outputs_ = nullptr;
     std::function<void(const ScannerSettings&)> scannerHandler_;
     std::atomic<bool> refused_{false};
+    std::atomic<bool> connected_{false};
     std::function<void()> firstConnection_;
 };
 
@@ -270,12 +273,21 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     station.Shutdown();
     const double seconds = elapsed();
     const auto frames = station.Step().Frames();
+    // Its seconds over without a judged frame, the run has tested nothing: it must not pass for
+    // a run that did (a stop asked for by a signal, or a refused configuration, has said why).
+    const bool nothingJudged = frames == 0 && g_signal == 0 && !view.Refused();
+    if (nothingJudged) {
+        events.Emit(MakeEvent<"error">(
+            {{"message", view.Connected() ? "run ended without a judged frame: no frame was read after the connection"
+                                          : "run ended without a judged frame: the controller was not connected"},
+             {"frames", frames}}));
+    }
     events.Emit(MakeEvent<"summary">({{"frames", frames},
                                       {"seconds", seconds},
                                       {"fps", seconds > 0 ? static_cast<double>(frames) / seconds : 0.0}}));
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    return 0;
+    return nothingJudged ? 1 : 0;
 }
 
 }  // namespace zx
