@@ -628,10 +628,14 @@ TEST(HeadlessSetUp, AdjacentPercentagesSurviveAReplug) {
     ASSERT_NE(lost, names.end()) << "no unplug in the run";
     const auto back = std::find(lost, names.end(), "connected");
     ASSERT_NE(back, names.end()) << "no replug in the run";
+    // A verdict event comes only when the word changes: the records after the replug say it too.
     std::vector<std::string> after;
-    for (auto it = back; it != names.end(); ++it)
-        if (*it == "verdict") after.push_back(run.events[static_cast<std::size_t>(it - names.begin())]["word"]);
-    ASSERT_FALSE(after.empty());
+    for (auto it = back; it != names.end(); ++it) {
+        const auto& event = run.events[static_cast<std::size_t>(it - names.begin())];
+        if (*it == "verdict") after.push_back(event["word"]);
+        if (*it == "record") after.push_back(event["verdict"]);
+    }
+    ASSERT_FALSE(after.empty()) << ::testing::PrintToString(names);
     EXPECT_EQ(std::count(after.begin(), after.end(), "FAIL"), 0);
     const std::vector<std::string> words = VerdictWords(run);
     EXPECT_EQ(std::count(words.begin(), words.end(), "FAIL"), 0);
