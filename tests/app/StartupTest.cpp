@@ -74,7 +74,7 @@ class StartupTest : public testing::Test {
     void SetUp() override { ASSERT_TRUE(runtimeDir_.isValid()); }
 
     int start(const QStringList& arguments, const QString& lockPath) {
-        CZentrix2App app(messages_, windows_, lockPath);
+        CZentrix2App app(messages_, windows_, QStringList{lockPath});
         return app.run(parseCommandLine(QStringList{QStringLiteral("zentrix2")} + arguments));
     }
     int start(const QStringList& arguments) { return start(arguments, lockPath()); }
@@ -145,6 +145,35 @@ TEST_F(StartupTest, SecondInstanceOpensNothingWhateverItsRunMode) {
         EXPECT_EQ(log_, EventLog{"message"}) << "no window may even be created";
         EXPECT_EQ(messages_.shown, std::vector<OperatorMessage>{refusal});
     }
+}
+
+// The settings folder's lock is the same whatever the runtime directory: a second start from
+// another one is refused, and the refused start leaves its own runtime lock free.
+TEST_F(StartupTest, SecondInstanceWithAnotherRuntimeDirectoryIsRefused) {
+    QTemporaryDir settingsDir;
+    QTemporaryDir otherRuntimeDir;
+    ASSERT_TRUE(settingsDir.isValid() && otherRuntimeDir.isValid());
+    const QString settingsLock = settingsDir.filePath(QStringLiteral("zentrix2.lock"));
+    const QString otherRuntimeLock = otherRuntimeDir.filePath(QStringLiteral("zentrix2.lock"));
+    SingleInstanceGuard first(QStringList{lockPath(), settingsLock});
+    ASSERT_EQ(first.acquire(), SingleInstanceGuard::Result::Acquired);
+
+    CZentrix2App second(messages_, windows_, QStringList{otherRuntimeLock, settingsLock});
+    EXPECT_EQ(second.run(parseCommandLine({QStringLiteral("zentrix2")})), kExitAlreadyRunning);
+    EXPECT_EQ(log_, EventLog{"message"});
+    ASSERT_EQ(messages_.shown.size(), 1U);
+    EXPECT_EQ(messages_.shown.front().text, kAlreadyRunning);
+    EXPECT_TRUE(QLockFile(otherRuntimeLock).tryLock(0)) << "the refused start keeps no lock";
+}
+
+TEST_F(StartupTest, OneLockFileThatCannotBeCreatedIsDoneWithout) {
+    QTemporaryDir settingsDir;
+    ASSERT_TRUE(settingsDir.isValid());
+    const QString unusable = runtimeDir_.filePath(QStringLiteral("missing/zentrix2.lock"));
+    const QString settingsLock = settingsDir.filePath(QStringLiteral("zentrix2.lock"));
+    SingleInstanceGuard guard(QStringList{unusable, settingsLock});
+    EXPECT_EQ(guard.acquire(), SingleInstanceGuard::Result::Acquired);
+    EXPECT_FALSE(QLockFile(settingsLock).tryLock(0)) << "the lock that could be made is held";
 }
 
 TEST_F(StartupTest, LockFileThatCannotBeCreatedDoesNotStopTheStation) {

@@ -49,7 +49,7 @@ TEST_P(StationWindowsTest, ShownWindowRunsUntilTheOperatorClosesIt) {
     QTemporaryDir runtimeDir;
     NoMessages messages;
     StationWindowFactory factory;
-    CZentrix2App app(messages, factory, runtimeDir.filePath(QStringLiteral("zentrix2.lock")));
+    CZentrix2App app(messages, factory, QStringList{runtimeDir.filePath(QStringLiteral("zentrix2.lock"))});
 
     std::optional<ShownWindow> shown;
     QTimer closer;

@@ -1,4 +1,5 @@
-// The zentrix2 program started as real processes, each with a private runtime directory.
+// The zentrix2 program started as real processes, each test with a private runtime directory and
+// settings folder.
 // A refused second instance exits with kExitAlreadyRunning before creating any window and writes
 // the refusal text to stderr; with no screen (offscreen platform) no message box is shown.
 
@@ -29,7 +30,10 @@ constexpr int kExitTimeoutMs = 30000;  // generous: sanitizer builds start slowl
 
 class ZentrixProcessTest : public testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(runtimeDir_.isValid()); }
+    void SetUp() override {
+        ASSERT_TRUE(runtimeDir_.isValid());
+        ASSERT_TRUE(configDir_.isValid());
+    }
 
     void TearDown() override {
         for (auto& process : processes_) {
@@ -38,11 +42,13 @@ class ZentrixProcessTest : public testing::Test {
         }
     }
 
-    QProcess& start(const QStringList& arguments) {
+    QProcess& start(const QStringList& arguments) { return start(arguments, runtimeDir_.path()); }
+    QProcess& start(const QStringList& arguments, const QString& runtimeDir) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir_.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir_.path());
         process->setProcessEnvironment(environment);
         process->start(QStringLiteral(ZENTRIX2_EXECUTABLE), arguments);
         EXPECT_TRUE(process->waitForStarted(kExitTimeoutMs));
@@ -56,8 +62,9 @@ class ZentrixProcessTest : public testing::Test {
         QString err;
     };
 
-    Finished runToEnd(const QStringList& arguments) {
-        QProcess& process = start(arguments);
+    Finished runToEnd(const QStringList& arguments) { return runToEnd(arguments, runtimeDir_.path()); }
+    Finished runToEnd(const QStringList& arguments, const QString& runtimeDir) {
+        QProcess& process = start(arguments, runtimeDir);
         const bool finished = process.waitForFinished(kExitTimeoutMs);
         EXPECT_TRUE(finished) << "zentrix2 " << qPrintable(arguments.join(' ')) << " kept running";
         if (!finished) return {};
@@ -82,6 +89,7 @@ class ZentrixProcessTest : public testing::Test {
     }
 
     QTemporaryDir runtimeDir_;
+    QTemporaryDir configDir_;  // $XDG_CONFIG_HOME: the settings folder holds a lock as well
     std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
@@ -102,6 +110,22 @@ TEST_F(ZentrixProcessTest, SecondInstanceIsRefusedAndFirstKeepsRunning) {
     EXPECT_EQ(help.exitCode, kExitOk);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: zentrix2"))) << qPrintable(help.out);
     EXPECT_TRUE(help.err.isEmpty()) << qPrintable(help.err);
+}
+
+// Another session (another runtime directory) of the same user: the lock in the settings
+// folder refuses it all the same, in the window's modes and headless on the hardware.
+TEST_F(ZentrixProcessTest, SecondInstanceWithAnotherRuntimeDirectoryIsRefused) {
+    QProcess& first = start({QStringLiteral("test")});
+    ASSERT_TRUE(waitUntilHoldsLock(first));
+
+    QTemporaryDir otherRuntimeDir;
+    ASSERT_TRUE(otherRuntimeDir.isValid());
+    for (const QStringList& arguments : {QStringList{}, QStringList{"recover"}, QStringList{"--headless"}}) {
+        const Finished second = runToEnd(arguments, otherRuntimeDir.path());
+        EXPECT_EQ(second.exitCode, kExitAlreadyRunning) << qPrintable(arguments.join(' '));
+        EXPECT_TRUE(second.err.contains(kAlreadyRunning)) << qPrintable(second.err);
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 TEST_F(ZentrixProcessTest, VersionNamesTheProgramVersionAndTheSourceRevision) {

@@ -15,8 +15,8 @@ const char* const kUnknownParameter = "错误：未知参数命令！";
 }  // namespace
 
 CZentrix2App::CZentrix2App(OperatorMessages& messages, WindowFactory& windows,
-                           const QString& instanceLockPath)
-    : messages_(messages), windows_(windows), instance_(instanceLockPath) {}
+                           const QStringList& instanceLockPaths)
+    : messages_(messages), windows_(windows), instance_(instanceLockPaths) {}
 
 int CZentrix2App::run(const CommandLine& commandLine) {
     warnAboutOldSystem();

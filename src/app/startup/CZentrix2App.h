@@ -12,7 +12,7 @@ namespace zx {
 
 class CZentrix2App {
   public:
-    CZentrix2App(OperatorMessages& messages, WindowFactory& windows, const QString& instanceLockPath);
+    CZentrix2App(OperatorMessages& messages, WindowFactory& windows, const QStringList& instanceLockPaths);
 
     // Shows the window chosen by the command line modally and returns the process's exit code once it
     // has closed. The run mode is fixed for the life of the process. Help and option errors are

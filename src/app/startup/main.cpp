@@ -55,10 +55,13 @@ int main(int argc, char* argv[]) {
     if (early.options.headless) {
         QCoreApplication application(argc, argv);
         // A simulated run drives no hardware, so several may run side by side (tests do).
-        zx::SingleInstanceGuard guard(zx::SingleInstanceGuard::defaultLockPath());
-        if (!early.options.simulate && guard.acquire() == zx::SingleInstanceGuard::Result::HeldByAnother) {
-            std::fputs("已经运行了一个程序，禁止同时开启两个相同的程序!\n", stderr);
-            return zx::kExitAlreadyRunning;
+        std::optional<zx::SingleInstanceGuard> guard;
+        if (!early.options.simulate) {
+            guard.emplace(zx::SingleInstanceGuard::defaultLockPaths());
+            if (guard->acquire() == zx::SingleInstanceGuard::Result::HeldByAnother) {
+                std::fputs("已经运行了一个程序，禁止同时开启两个相同的程序!\n", stderr);
+                return zx::kExitAlreadyRunning;
+            }
         }
         if (early.runMode == zx::RunMode::SelfTest) return zx::RunHeadlessSelfTest(early.options, std::cout);
         if (early.runMode == zx::RunMode::Recovery) return zx::RunHeadlessRecovery(early.options, std::cout);
@@ -70,7 +73,7 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("zentrix2"));
     zx::QtOperatorMessages messages;
     zx::StationWindowFactory windows;
-    zx::CZentrix2App zentrix2(messages, windows, zx::SingleInstanceGuard::defaultLockPath());
+    zx::CZentrix2App zentrix2(messages, windows, zx::SingleInstanceGuard::defaultLockPaths());
     // Parsed again: QApplication has taken out its own options (-platform, -style, ...).
     return zentrix2.run(zx::parseCommandLine(QApplication::arguments()));
 }
