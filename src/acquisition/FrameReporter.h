@@ -14,6 +14,9 @@ public:
     // `placementValue`: the integer average of the first group's unmasked nodes, −1 when no
     // node counts.
     virtual void ReportFrame(std::int32_t placementValue) = 0;
+    // Whether a frame of this placement value has a product on the fixture. Asked while the
+    // frame is judged, so that its picture shows the same as its report.
+    virtual bool ProductPresent(std::int32_t placementValue) const = 0;
     // The controller is lost: nothing on the fixture is judged until it is back, and what lies
     // there then may be another product. The placement ends as if the product had been taken
     // away, and the result output goes off. Called under the frame lock, between passes.

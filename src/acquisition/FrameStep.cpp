@@ -115,6 +115,7 @@ bool FrameStep::Run() {
             statisticsText_ = grid_.GetStatisticText();
         }
         grid_.GetAreaStats(max, min, average, 0);
+        grid_.SetFixtureEmpty(reporter_ != nullptr && !reporter_->ProductPresent(average));
     }
     std::this_thread::sleep_for(kSettleWait);
     if (repaint_) repaint_();

@@ -197,6 +197,9 @@ public:
     // controller). The word becomes empty, so nothing reports or draws a verdict, and the next
     // verdict starts a new run; the counters are left as they are.
     void ClearVerdict();
+    // Whether the frame being judged found the fixture empty (set with the frame, under its lock).
+    void SetFixtureEmpty(bool empty);
+    bool FixtureEmpty() const;
 
     // ---- layout ------------------------------------------------------------------------
     void LayOut(const GridRect& client);

@@ -135,6 +135,16 @@ void CColorGrid::ClearVerdict() {
     d_.previousVerdict.clear();
 }
 
+void CColorGrid::SetFixtureEmpty(bool empty) {
+    Guard g(*this);
+    d_.fixtureEmpty = empty;
+}
+
+bool CColorGrid::FixtureEmpty() const {
+    Guard g(*this);
+    return d_.fixtureEmpty;
+}
+
 std::string CColorGrid::GetVerdict() const {
     Guard g(*this);
     return d_.verdict;

@@ -64,6 +64,10 @@ struct GridData {
     std::string previousVerdict;
     std::int32_t nColorGridCounter_Pass = 0;
     std::int32_t nColorGridCounter_Fail = 0;
+    // The last frame was measured with no product on the fixture (its placement value below the
+    // trigger): the picture asks for a product instead of showing the verdict word, which stays
+    // as it is for everything else (counters, records, buzzer).
+    bool fixtureEmpty = false;
 
     GridRect client;  // client rectangle of the last layout
     MouseState mouse;

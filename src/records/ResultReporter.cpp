@@ -51,7 +51,7 @@ ResultReporter::Settings ResultReporter::CurrentSettings() const {
 
 void ResultReporter::ReportFrame(std::int32_t placementValue) {
     const Settings settings = CurrentSettings();
-    const bool present = placementValue >= settings.placement.Trigger;
+    const bool present = Present(settings, placementValue);
     const bool placed = present && !productPresent_;
     std::string verdict;
     std::int32_t pass = 0;
@@ -87,6 +87,10 @@ void ResultReporter::ReportFrame(std::int32_t placementValue) {
     if (!VerdictStable(verdict, pass, fail, settings.placement.StableFrameCnt)) return;
     placementSettled_ = true;
     RequestPlacementRecord(settings.connectType);
+}
+
+bool ResultReporter::ProductPresent(std::int32_t placementValue) const {
+    return Present(CurrentSettings(), placementValue);
 }
 
 void ResultReporter::ControllerLost() {

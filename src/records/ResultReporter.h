@@ -50,6 +50,7 @@ class ResultReporter : public FrameReporter {
     void ApplyPlacement(const PlacementSettings& placement);
 
     void ReportFrame(std::int32_t placementValue) override;
+    bool ProductPresent(std::int32_t placementValue) const override;
     void ControllerLost() override;
     void StationStopping() override;
 
@@ -63,6 +64,9 @@ class ResultReporter : public FrameReporter {
     };
 
     Settings CurrentSettings() const;
+    static bool Present(const Settings& settings, std::int32_t placementValue) {
+        return placementValue >= settings.placement.Trigger;
+    }
     void WriteOutput(std::uint8_t value);
     void BeginPlacement(std::int32_t placementValue);
     void EndPlacement(std::int32_t placementValue, std::int32_t connectType);

@@ -15,6 +15,7 @@
 #include "app/gridview/NodeTip.h"
 #include "app/gridview/TextFit.h"
 #include "app/gridview/GridCanvas.h"
+#include "app/gridview/GridOverlayLayers.h"
 #include "grid/ColorGrid.h"
 
 namespace zx {
@@ -203,6 +204,26 @@ double Contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// The contrast of a word of colour `word` with what borders it: the worst one in a hundred edge
+// pixels (a stray blended corner may be less).
+double WorstEdgeContrast(const QImage& picture, QRgb word) {
+    std::vector<double> ratios;
+    for (int y = 1; y + 1 < picture.height(); ++y)
+        for (int x = 1; x + 1 < picture.width(); ++x) {
+            if (picture.pixel(x, y) != word) continue;
+            for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                const QRgb next = picture.pixel(x + d.x(), y + d.y());
+                if (next != word) ratios.push_back(Contrast(QColor::fromRgb(word), QColor::fromRgb(next)));
+            }
+        }
+    if (ratios.size() <= 100u) {
+        ADD_FAILURE() << "only " << ratios.size() << " edge pixels of the word";
+        return 0;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 100];
+}
+
 struct VerdictCase {
     const char* name;
     std::int32_t reading;  // of every node; 12000 is the empty fixture (blue), 25500 mid-scale green
@@ -249,19 +270,7 @@ TEST_P(VerdictContrastTest, WordStandsOutFromWhatIsBehindIt) {
         EXPECT_GT(wordColour.red(), 2 * std::max(wordColour.green(), wordColour.blue())) << "FAIL reads as red";
     }
 
-    std::vector<double> ratios;
-    for (int y = 1; y + 1 < judged.height(); ++y)
-        for (int x = 1; x + 1 < judged.width(); ++x) {
-            if (judged.pixel(x, y) != word) continue;
-            for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
-                const QRgb next = judged.pixel(x + d.x(), y + d.y());
-                if (next != word) ratios.push_back(Contrast(wordColour, QColor::fromRgb(next)));
-            }
-        }
-    ASSERT_GT(ratios.size(), 100u);
-    std::sort(ratios.begin(), ratios.end());
-    // The worst one in a hundred edge pixels: a stray blended corner may be less.
-    EXPECT_GE(ratios[ratios.size() / 100], 4.5) << "median " << ratios[ratios.size() / 2];
+    EXPECT_GE(WorstEdgeContrast(judged, word), 4.5);
 }
 
 const VerdictCase kVerdicts[] = {
@@ -281,6 +290,61 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(screen.begin(), screen.end(), 'x', '_');
         return std::string(std::get<1>(row.param).name) + "At" + screen;
     });
+
+}  // namespace
+}  // namespace zx
+
+namespace zx {
+namespace {
+
+int PixelsOf(const QImage& picture, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) n += picture.pixel(x, y) == colour;
+    return n;
+}
+
+// Between two panels every node of the empty fixture is below its threshold, so the frame is
+// FAIL for the counters and records; the picture asks for a product instead, in a neutral dark
+// grey on the white halo, whole inside the grid, and shows no red word until a product lies there.
+TEST(EmptyFixturePromptTest, AsksForAProductInsteadOfShowingFail) {
+    constexpr Screen kNarrow{"640x480", 640 - 2, 480 - 100, false};
+    for (const Screen& screen : {kSmall, kFullHd, kNarrow}) {
+        SCOPED_TRACE(screen.name);
+        CColorGrid grid;
+        Prepare(grid, TM_THRESHOLD, STYLE_COLOUR);
+        IntMatrix frame = MakeIntMatrix(kYLines, kXLines);
+        for (int y = 0; y < kYLines; ++y)
+            for (int x = 0; x < kXLines; ++x) frame[y][x] = 3000 + (x % 3) * 40;
+        grid.EvaluateFrame(frame);
+        grid.SetResultFlags(RF_ACTIVE | RF_PANEL_FAIL);
+        ASSERT_EQ(grid.UpdateVerdict(), "FAIL");
+        grid.SetFixtureEmpty(true);
+
+        QImage empty;
+        const std::vector<PlacedText> texts = Render(grid, screen, &empty);
+        EXPECT_EQ(grid.GetVerdict(), "FAIL");
+        const auto prompt = std::find_if(texts.begin(), texts.end(),
+                                         [](const PlacedText& t) { return t.text == QString::fromUtf8("请放置产品"); });
+        ASSERT_NE(prompt, texts.end());
+        EXPECT_TRUE(QRectF(prompt->box).contains(prompt->ink))
+            << prompt->ink.left() << "," << prompt->ink.right() << " in " << prompt->box.width();
+        EXPECT_GT(prompt->ink.height(), screen.height / 8) << "readable from two metres";
+        const QRgb grey = GridOverlayLayers::kPlacePromptColour;
+        EXPECT_GT(PixelsOf(empty, grey), 1000);
+        EXPECT_GE(WorstEdgeContrast(empty, grey), 4.5);
+        EXPECT_EQ(PixelsOf(empty, GridOverlayLayers::VerdictColour(RF_PANEL_FAIL)), 0);
+
+        grid.SetFixtureEmpty(false);  // a product put down, still failing
+        QImage placed;
+        const std::vector<PlacedText> judged = Render(grid, screen, &placed);
+        EXPECT_TRUE(std::any_of(judged.begin(), judged.end(), [](const PlacedText& t) { return t.text == "FAIL"; }));
+        EXPECT_GT(PixelsOf(placed, GridOverlayLayers::VerdictColour(RF_PANEL_FAIL)), 1000);
+        EXPECT_TRUE(std::none_of(judged.begin(), judged.end(),
+                                 [](const PlacedText& t) { return t.text == QString::fromUtf8("请放置产品"); }));
+        EXPECT_LT(PixelsOf(placed, grey), 50) << "a few blended pixels of other texts at most";
+    }
+}
 
 }  // namespace
 }  // namespace zx

@@ -24,6 +24,7 @@
 #include "MainWindowSupport.h"
 #include "acquisition/Station.h"
 #include "app/gridview/CColorGridWidget.h"
+#include "app/gridview/GridOverlayLayers.h"
 #include "app/window/CStatusBarEx.h"
 #include "app/devices/StationDevices.h"
 #include "app/window/StationMenus.h"
@@ -404,6 +405,35 @@ TEST(RefusedConfigurationTest, OperatorIsToldAndTheWindowCloses) {
     ASSERT_TRUE(WaitFor([&] { return !w.window->isVisible(); }));
     ASSERT_EQ(w.messages.shown.size(), 1u);
     EXPECT_TRUE(w.messages.shown[0].text.endsWith(QString::fromUtf8(",本程序即将退出！")));
+}
+
+// Between two placements the grid asks for a product instead of showing the empty fixture's FAIL
+// (the frames stay FAIL for everything else); with the product back, its verdict shows again.
+TEST(EmptyFixtureWindowTest, GridAsksForAProductBetweenPlacements) {
+    SimulatedWindow w(FastScenario(
+        {{"panel",
+          {{"baseline", 30000}, {"noise", 80}, {"emptyLevel", 3000}, {"placement", {{"presentMs", 300}, {"absentMs", 300}}}}}}));
+    ShowConnected(w);
+    grid::CColorGrid& grid = w.window->GetStation()->Grid();
+    CColorGridWidget& widget = *w.window->GridWidget();
+    const auto shows = [&](QRgb colour) {
+        widget.repaint();
+        const QImage& picture = widget.Picture();
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) n += picture.pixel(x, y) == colour;
+        return n > 500;
+    };
+    EXPECT_TRUE(WaitFor([&] {
+        const auto guard = grid.Lock();
+        return grid.FixtureEmpty() && grid.GetVerdict() == "FAIL";
+    }));
+    EXPECT_TRUE(WaitFor([&] { return shows(GridOverlayLayers::kPlacePromptColour); })) << "the prompt";
+    EXPECT_TRUE(WaitFor([&] { return shows(GridOverlayLayers::VerdictColour(0)); })) << "PASS of a product";
+    EXPECT_TRUE(WaitFor([&] {
+        const auto guard = grid.Lock();
+        return !grid.FixtureEmpty() && grid.GetVerdict() == "PASS";
+    }));
 }
 
 struct LayoutCase {

@@ -33,6 +33,9 @@ public:
     void ApplyScannerSettings(const ScannerSettings& settings);
 
     void ReportFrame(std::int32_t placementValue) override;
+    bool ProductPresent(std::int32_t placementValue) const override {
+        return reporter_.ProductPresent(placementValue);
+    }
     void ControllerLost() override { reporter_.ControllerLost(); }
     void StationStopping() override { reporter_.StationStopping(); }
 

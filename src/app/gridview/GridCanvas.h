@@ -35,6 +35,11 @@ public:
         glyphs_.SetLog(log);
     }
 
+    // Reports a text drawn by the caller itself (with the painter) to the text log.
+    void LogText(const PlacedText& text) {
+        if (log_ != nullptr) log_->push_back(text);
+    }
+
     void Fill(const grid::GridRect& r, grid::Colour colour);
     // A pen of `width` pixels along the inside of the rectangle, no fill.
     void Outline(const grid::GridRect& r, grid::Colour colour, int width = 1);

@@ -22,6 +22,7 @@ constexpr Colour kGroupOuter = 0x000000;
 constexpr Colour kGroupInner = 0xFF00FF;
 constexpr QRgb kPassGreen = 0xFF007000;  // ARGB, opaque: 6.3:1 against white
 constexpr QRgb kFailRed = 0xFFB00000;    // 7.4:1
+const char* const kPlaceProduct = "请放置产品";
 constexpr std::uint32_t kFailFlags = RF_PANEL_FAIL | RF_KEY_FAIL | RF_SHORT_MARKED | RF_SHORT_UNSHOWN;
 constexpr int kReadoutMinWidth = 120;
 constexpr int kReadoutMinHeight = 72;
@@ -129,28 +130,37 @@ void GridOverlayLayers::GroupOutlines() {
 
 // The word must be told from two metres whatever is under it: opaque, green for PASS and red for
 // a failure (the status bar's colours), inside a white halo that keeps its contrast at least
-// 4.5:1 over any cell colour. It is a few hundred pixels high; drawn from its outlines it would
-// cost more than the rest of the picture, so it is drawn once per word, size and colour and kept
-// (window thread).
+// 4.5:1 over any cell colour. An empty fixture fails every node; there the word gives way to a
+// neutral prompt to put a product down. The word is a few hundred pixels high; drawn from its
+// outlines it would cost more than the rest of the picture, so it is drawn once per word, size
+// and colour and kept (window thread).
 void GridOverlayLayers::VerdictBanner() {
     if (!(d_.resultFlags & RF_ACTIVE) || d_.verdict.empty()) return;
     struct Word {
         QString text;
-        int pixelSize = 0;
+        QSize client;
         QRgb colour = 0;
         QImage image;
         QPoint offset;  // of the image from the centred text rectangle
         QSize textSize;
+        QRectF ink;     // relative to the centred text rectangle
     };
     static Word cached;
     const GridRect& c = d_.client;
-    // 0.3 × client height in points, at the 96 dpi the picture is laid out for.
-    const int pixelSize = std::max(1, static_cast<int>(0.3 * c.Height() * 96.0 / 72.0));
-    const QString text = QString::fromStdString(d_.verdict);
-    const QRgb colour = VerdictColour(d_.resultFlags);
-    if (cached.text != text || cached.pixelSize != pixelSize || cached.colour != colour) {
+    const QString text = d_.fixtureEmpty ? QString::fromUtf8(kPlaceProduct) : QString::fromStdString(d_.verdict);
+    const QRgb colour = d_.fixtureEmpty ? kPlacePromptColour : VerdictColour(d_.resultFlags);
+    const QSize client(c.Width(), c.Height());
+    if (cached.text != text || cached.client != client || cached.colour != colour) {
+        // 0.3 × client height in points, at the 96 dpi the picture is laid out for; smaller
+        // where the text would not fit the width (a long prompt on a low, narrow window).
         QFont font(kArial);
+        int pixelSize = std::max(1, static_cast<int>(0.3 * c.Height() * 96.0 / 72.0));
         font.setPixelSize(pixelSize);
+        const int room = c.Width() * 9 / 10;
+        if (const int wide = QFontMetrics(font).horizontalAdvance(text); wide > room && wide > 0) {
+            pixelSize = std::max(1, pixelSize * room / wide);
+            font.setPixelSize(pixelSize);
+        }
         const QFontMetrics metrics(font);
         const QSize size = metrics.size(Qt::TextSingleLine, text);
         const int halo = std::max(2, pixelSize / 24);
@@ -166,11 +176,13 @@ void GridOverlayLayers::VerdictBanner() {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgb(colour));
         p.drawPath(word);
-        cached = Word{text, pixelSize, colour, image, QPoint(-margin, -margin), size};
+        const QRectF ink = word.boundingRect().adjusted(-halo, -halo, halo, halo).translated(-margin, -margin);
+        cached = Word{text, client, colour, image, QPoint(-margin, -margin), size, ink};
     }
     const QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, cached.textSize,
                                               GridCanvas::ToQRect(c));
     canvas_.Painter().drawImage(centred.topLeft() + cached.offset, cached.image);
+    canvas_.LogText({GridCanvas::ToQRect(c), cached.ink.translated(centred.topLeft()), text});
 }
 
 QRgb GridOverlayLayers::VerdictColour(std::uint32_t resultFlags) {

@@ -26,6 +26,9 @@ public:
     static grid::GridRect ReadoutBox(const grid::GridRect& cell, const grid::GridRect& client);
     // The box of a banner or statistic line whose top is at `top`.
     static grid::GridRect TextLineBox(const grid::TextLine& line, int top);
+    // The prompt's colour over an empty fixture (opaque ARGB): a neutral dark grey, 11:1 against
+    // its white halo, that no cell, border or verdict word takes.
+    static constexpr QRgb kPlacePromptColour = 0xFF3A3A3A;
     // The verdict word's colour (opaque ARGB) for the grid's result flags.
     static QRgb VerdictColour(std::uint32_t resultFlags);
 
