@@ -228,18 +228,38 @@ TEST(ParameterFileReplugTest, ReplugUnderTheOpenDialogTakesNoFramesAndTheFileThe
     EXPECT_EQ(std::vector<std::uint8_t>(touch.begin() + 1, touch.end()), (std::vector<std::uint8_t>{2, 3, 20, 40}));
 }
 
+// An autostarted station must not wait on a box: the success goes to the status bar (with the
+// file's name, until the operator opens another file); a refused file still says so in a box.
 TEST(StartupParametersTest, ParamsOptionLoadsTheFileAfterTheConnection) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("panel.xml"));
     WriteText(path, PanelTypeFile());
     SimulatedWindow w(FastScenario(), true, path);
     w.window->show();
-    ASSERT_TRUE(WaitFor([&] { return !w.messages.shown.empty(); }));
-    EXPECT_EQ(w.messages.shown[0].text, QString::fromUtf8("文件参数载入成功！"));
+    const auto paneTwo = [&] { return w.window->StatusBar()->PaneText(2); };
+    ASSERT_TRUE(WaitFor([&] { return paneTwo().startsWith(QString::fromUtf8("文件参数载入成功！")); }))
+        << qPrintable(paneTwo());
+    EXPECT_TRUE(paneTwo().contains(QStringLiteral("panel.xml"))) << qPrintable(paneTwo());
     Station& station = *w.window->GetStation();
     EXPECT_EQ(station.Grid().YCount(), 43);
     EXPECT_TRUE(FramesGoOn(station));
-    EXPECT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_TRUE(w.messages.shown.empty()) << qPrintable(w.messages.shown.front().text);
+
+    FileDialogAnswer cancel{QString()};
+    ActionOf(*w.window, kOpen)->trigger();
+    EXPECT_EQ(paneTwo(), QString::fromUtf8("通用触摸屏测试系统 [模拟]"));
+}
+
+TEST(StartupParametersTest, ARefusedParamsFileIsStillShownInABox) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("panel.xml"));
+    WriteText(path, "not a parameter file");
+    SimulatedWindow w(FastScenario(), true, path);
+    w.window->show();
+    ASSERT_TRUE(WaitFor([&] { return !w.messages.shown.empty(); }));
+    EXPECT_TRUE(w.messages.shown[0].text.contains(QString::fromUtf8("载入失败"))) << qPrintable(w.messages.shown[0].text);
+    EXPECT_EQ(w.window->StatusBar()->PaneText(2), QString::fromUtf8("通用触摸屏测试系统 [模拟]"));
+    EXPECT_TRUE(FramesGoOn(*w.window->GetStation()));
 }
 
 }  // namespace

@@ -36,17 +36,22 @@ void ParameterFileCommand::Save() {
     Finish(ParameterFileSave(station_).Run(PathOf(*file)));
 }
 
-void ParameterFileCommand::Load(const QString& file) {
+void ParameterFileCommand::Load(const QString& file, const SuccessTeller& loaded) {
     station_.SuspendAcquisition();
-    LoadSuspended(file);
+    LoadSuspended(file, loaded);
 }
 
-void ParameterFileCommand::LoadSuspended(const QString& file) {
-    Finish(ParameterFileLoad(station_).Run(PathOf(file)));
+void ParameterFileCommand::LoadSuspended(const QString& file, const SuccessTeller& loaded) {
+    Finish(ParameterFileLoad(station_).Run(PathOf(file)), loaded);
 }
 
-void ParameterFileCommand::Finish(const ParameterFileOutcome& outcome) {
-    if (!outcome.message.empty()) Show(QString::fromStdString(outcome.message));
+void ParameterFileCommand::Finish(const ParameterFileOutcome& outcome, const SuccessTeller& loaded) {
+    const QString message = QString::fromStdString(outcome.message);
+    if (outcome.result == ParameterFileOutcome::Result::Done && loaded) {
+        loaded(message);
+    } else if (!message.isEmpty()) {
+        Show(message);
+    }
     if (outcome.restartAcquisition) {
         Restart();
     } else {

@@ -4,10 +4,12 @@
 // or saves it, the outcome is shown in a plain message box and acquisition starts again. A
 // restart that fails is told as well ("超时！").
 //
-// The --params option loads its file through the same load, without the dialog.
+// The --params option loads its file through the same load, without the dialog; its success
+// is not a box to click on a station that started by itself, it goes where the caller shows it.
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "app/OperatorMessages.h"
 
@@ -23,11 +25,14 @@ public:
 
     void Open();                     // 32856
     void Save();                     // 32857
-    void Load(const QString& file);  // a file chosen before (--params)
+    // A file chosen before (--params): the success text goes to `loaded`, a refusal or a failure
+    // to a message box as from the menu.
+    void Load(const QString& file, const std::function<void(const QString&)>& loaded);
 
 private:
-    void LoadSuspended(const QString& file);
-    void Finish(const ParameterFileOutcome& outcome);
+    using SuccessTeller = std::function<void(const QString&)>;
+    void LoadSuspended(const QString& file, const SuccessTeller& loaded = nullptr);
+    void Finish(const ParameterFileOutcome& outcome, const SuccessTeller& loaded = nullptr);
     void Restart();
     void Show(const QString& text);
 

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
@@ -129,7 +130,10 @@ void CZentrix2Dlg::ConnectCommands() {
         connect(menus_->Action(id), &QAction::triggered, this, slot);
     };
     on(kOpenParameterFile, [this] {
-        if (parameterFile_) parameterFile_->Open();
+        if (!parameterFile_) return;
+        parametersNote_.clear();
+        ShowSystemPane();
+        parameterFile_->Open();
     });
     on(kSaveParameterFile, [this] {
         if (parameterFile_) parameterFile_->Save();
@@ -428,18 +432,20 @@ void CZentrix2Dlg::ShowDisconnected() {
 
 // The system name, or while the settings store fails, why it fails: a full disk must not go
 // unnoticed until the next start runs on lost settings. Next in line: keyboards the scanner
-// cannot read.
+// cannot read, a product taken away unsettled; then the parameter file --params loaded.
 void CZentrix2Dlg::ShowSystemPane() {
-    QString system = QString::fromUtf8(kSystemName);
-    if (options_.simulate) system += QString::fromUtf8(kSimulationMark);
+    const QString mark = options_.simulate ? QString::fromUtf8(kSimulationMark) : QString();
     const QString problem = !storeFailure_.isEmpty()     ? storeFailure_
                             : !scannerProblem_.isEmpty() ? scannerProblem_
                                                          : placementProblem_;
     const bool failing = !problem.isEmpty();
-    statusBar_->SetPaneText(kPaneSystem, failing ? problem : system);
-    statusBar_->SetPaneAlignment(kPaneSystem, failing ? CStatusBarEx::kLeft : CStatusBarEx::kRight);
+    const bool note = !failing && !parametersNote_.isEmpty();
+    statusBar_->SetPaneText(kPaneSystem, failing ? problem
+                                         : note  ? parametersNote_ + mark
+                                                 : QString::fromUtf8(kSystemName) + mark);
+    statusBar_->SetPaneAlignment(kPaneSystem, failing || note ? CStatusBarEx::kLeft : CStatusBarEx::kRight);
     statusBar_->SetPaneTextColour(kPaneSystem, kWhite);
-    statusBar_->SetPaneBackColour(kPaneSystem, failing ? kDarkRed : kGrey);
+    statusBar_->SetPaneBackColour(kPaneSystem, failing ? kDarkRed : note ? kGreen : kGrey);
     statusBar_->SetPaneFillMode(kPaneSystem, CStatusBarEx::kSolid);
 }
 
@@ -447,7 +453,10 @@ void CZentrix2Dlg::ShowSystemPane() {
 void CZentrix2Dlg::LoadStartupParameters() {
     if (!startupParametersDue_ || !parameterFile_ || shutDown_) return;
     startupParametersDue_ = false;
-    parameterFile_->Load(options_.parametersFile);
+    parameterFile_->Load(options_.parametersFile, [this](const QString& loaded) {
+        parametersNote_ = loaded + QStringLiteral(" ") + QFileInfo(options_.parametersFile).fileName();
+        ShowSystemPane();
+    });
 }
 
 void CZentrix2Dlg::OnConfigurationRefused(const QString& message) {

@@ -134,6 +134,7 @@ class CZentrix2Dlg final : public QDialog {
     QString scannerProblem_;  // why keyboard scanners cannot be read, empty while they can
     QString placementProblem_;  // the last product was taken away unsettled, empty once one settles
     bool startupParametersDue_ = false;  // --params waits for the first connection
+    QString parametersNote_;  // --params loaded its file; until the operator opens another one
 
     // Declared in the order they depend on each other; ShutdownStation() runs before any goes.
     StationNotices notices_;
