@@ -22,7 +22,7 @@ UpdateCheck::Outcome UpdateCheck::Run(const std::string& versionInfoAddress) {
     const std::string infoName(kVersionInfoFileName);
     const int code = downloader_.DownloadFile(versionInfoAddress, infoName);
     if (code < 0) {
-        show_(DownloadResultText(code));
+        show_(code == kDownloadBadAddress ? std::string(kNoServerText) : DownloadResultText(code));
         return Outcome::Failed;
     }
     const std::filesystem::path infoFile = folder_ / infoName;

@@ -22,6 +22,11 @@ class VersionInfoFile;
 inline constexpr std::string_view kVersionInfoServerPath = "/software/zentrix2_version_info.ini";
 inline constexpr std::string_view kUpToDateText = "当前为最新版本，无需升级！";
 inline constexpr std::string_view kBadVersionText = "错误的版本号!";
+// The description file's address is not an http(s) address with a host: the server setting is
+// empty (as on a fresh station) or malformed. Names the setting to set.
+inline constexpr std::string_view kNoServerText =
+    "不正确！\n未设置升级服务器，或其地址不正确：请在设置文件 Zentrix2.ini 的 [Software] 段写入 "
+    "Zentrx2\\Update\\Server=主机[:端口]（或 https://主机[:端口]）";
 inline constexpr std::string_view kNewVersionText = "发现新版本，将会自动下载到本程序同路径！\r\n";
 
 // The description file's address on `server` ("HOST[:PORT]", or a base address that already

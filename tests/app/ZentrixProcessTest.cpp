@@ -223,7 +223,9 @@ TEST_F(CheckUpdateProcess, FailureExitsWithOne) {
 
 TEST_F(CheckUpdateProcess, ConfiguredServerIsUsedAndAnUnsetOneIsWrittenEmpty) {
     const QString store = configDir_.filePath(QStringLiteral("Zentrix2/Zentrix2.ini"));
-    EXPECT_EQ(Run({}).out, QString::fromUtf8("不正确！\n"));  // no server configured yet
+    const QString unset = Run({}).out;  // no server configured yet: the setting is named
+    EXPECT_TRUE(unset.startsWith(QString::fromUtf8("不正确！\n"))) << qPrintable(unset);
+    EXPECT_TRUE(unset.contains(QStringLiteral("Zentrx2\\Update\\Server="))) << qPrintable(unset);
     EXPECT_EQ(QSettings(store, QSettings::IniFormat).value(QStringLiteral("Software/Zentrx2/Update/Server")),
               QVariant(QString()));
 

@@ -189,6 +189,19 @@ TEST_F(UpdateCheckAgainstServer, CancelledDownloadKeepsTheOldFile) {
     EXPECT_EQ(ReadAll(folder_ / "Zentrix2.exe"), "old program");
 }
 
+// A fresh station has no server: the check names the setting to set instead of only "不正确！".
+TEST_F(UpdateCheckAgainstServer, NoServerNamesTheSettingToSet) {
+    for (const char* server : {"", "ftp://updates.example"}) {
+        messages_.clear();
+        EXPECT_EQ(Run(VersionInfoAddress(server)), UpdateCheck::Outcome::Failed);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_TRUE(messages_[0].starts_with("不正确！")) << messages_[0];
+        EXPECT_NE(messages_[0].find("Zentrx2\\Update\\Server="), std::string::npos) << messages_[0];
+        EXPECT_NE(messages_[0].find("Zentrix2.ini"), std::string::npos) << messages_[0];
+    }
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
 TEST(VersionInfoAddressOf, ServerSettingForms) {
     EXPECT_EQ(VersionInfoAddress("updates.example:8080"),
               "http://updates.example:8080/software/zentrix2_version_info.ini");
