@@ -23,6 +23,12 @@ class OperatorMessages {
     virtual ~OperatorMessages() = default;
     // Returns when the operator has acknowledged the message.
     virtual void show(const OperatorMessage& message) = 0;
+    // A yes-or-no question; whether the operator answered yes. Where nobody can answer, the
+    // question is shown as a message and taken as no (the cautious answer).
+    virtual bool ask(const OperatorMessage& question) {
+        show(question);
+        return false;
+    }
 };
 
 }  // namespace zx

@@ -14,6 +14,23 @@ bool operatorCanSeeBoxes() {
     return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
 }
 
+QMessageBox::Icon IconOf(const OperatorMessage& message) {
+    return message.icon == OperatorMessage::Icon::Error     ? QMessageBox::Critical
+           : message.icon == OperatorMessage::Icon::Warning ? QMessageBox::Warning
+           : message.icon == OperatorMessage::Icon::None    ? QMessageBox::NoIcon
+                                                            : QMessageBox::Information;
+}
+
+// The button the box was closed with.
+QMessageBox::StandardButton Exec(const OperatorMessage& message, QMessageBox::StandardButtons buttons,
+                                 QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(IconOf(message), message.caption.value_or(QGuiApplication::applicationDisplayName()),
+                    message.text, buttons);
+    box.setDefaultButton(defaultButton);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, message.topmost);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 }  // namespace
 
 void QtOperatorMessages::show(const OperatorMessage& message) {
@@ -21,16 +38,13 @@ void QtOperatorMessages::show(const OperatorMessage& message) {
     // stopped.
     std::fprintf(stderr, "zentrix2: %s\n", qUtf8Printable(message.text));
     if (!operatorCanSeeBoxes()) return;
+    Exec(message, QMessageBox::Ok, QMessageBox::Ok);
+}
 
-    const auto icon =
-        message.icon == OperatorMessage::Icon::Error     ? QMessageBox::Critical
-        : message.icon == OperatorMessage::Icon::Warning ? QMessageBox::Warning
-        : message.icon == OperatorMessage::Icon::None    ? QMessageBox::NoIcon
-                                                         : QMessageBox::Information;
-    QMessageBox box(icon, message.caption.value_or(QGuiApplication::applicationDisplayName()), message.text,
-                    QMessageBox::Ok);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, message.topmost);
-    box.exec();
+bool QtOperatorMessages::ask(const OperatorMessage& question) {
+    std::fprintf(stderr, "zentrix2: %s\n", qUtf8Printable(question.text));
+    if (!operatorCanSeeBoxes()) return false;
+    return Exec(question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 }  // namespace zx

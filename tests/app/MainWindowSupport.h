@@ -28,7 +28,13 @@ namespace zx::testing_support {
 class RecordingMessages final : public OperatorMessages {
   public:
     void show(const OperatorMessage& message) override { shown.push_back(message); }
+    bool ask(const OperatorMessage& question) override {
+        asked.push_back(question);
+        return answer;
+    }
     std::vector<OperatorMessage> shown;
+    std::vector<OperatorMessage> asked;
+    bool answer = false;  // to every question
 };
 
 // Runs the event loop until `done` holds or `ms` have passed; the result of `done`.

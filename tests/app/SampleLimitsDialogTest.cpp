@@ -84,6 +84,35 @@ class SampleLimitsDialogTest : public testing::Test {
     SimulatedWindow w{NoisyNodePanel()};
 };
 
+// A fixture with no product (its readings below the placement trigger) would pull the limits
+// down: the operator is warned before such a sample is taken. No takes nothing, Yes takes it.
+TEST(EmptyFixtureSampleTest, IsTakenOnlyWhenTheOperatorGoesOn) {
+    SimulatedWindow w(FastScenario({{"panel", {{"baseline", 3000}, {"noise", 0}}}}));
+    ASSERT_TRUE(ShownAndConnected(w));
+    Station& station = *w.window->GetStation();
+    station.SuspendAcquisition();
+    SampleLimitsSession session(station, {}, [] {});
+    CAdvancedDlg dialog(session, w.messages);
+
+    Click(dialog, "1049");
+    ASSERT_EQ(w.messages.asked.size(), 1u);
+    const OperatorMessage& question = w.messages.asked[0];
+    EXPECT_EQ(question.icon, OperatorMessage::Icon::Warning);
+    EXPECT_TRUE(question.text.contains(QStringLiteral("3000"))) << qPrintable(question.text);
+    EXPECT_TRUE(question.text.contains(QString::fromUtf8("仍然采样吗"))) << qPrintable(question.text);
+    EXPECT_EQ(session.Set().samples.shape()[0], 0u);
+    EXPECT_EQ(Control<QTableWidget>(dialog, "1042")->rowCount(), 1);
+    EXPECT_TRUE(w.messages.shown.empty());
+
+    w.messages.answer = true;
+    Click(dialog, "1049");
+    EXPECT_EQ(w.messages.asked.size(), 2u);
+    ASSERT_EQ(session.Set().samples.shape()[0], 1u);
+    EXPECT_EQ(session.Set().samples[0][0][0], 3000);
+    EXPECT_EQ(Control<QTableWidget>(dialog, "1042")->rowCount(), 2);
+    EXPECT_TRUE(w.messages.shown.empty());
+}
+
 // Per node: every node but the noisy one reads 30000 in each sample. The summary row of an
 // array: its largest, smallest, average and spread figure over the 1664 nodes.
 struct HandStatistics {
@@ -111,6 +140,7 @@ TEST_F(SampleLimitsDialogTest, ThreeSamplesGiveLimitsComputedByHandInBothModes) 
     CAdvancedDlg dialog(session, w.messages);
     for (int i = 0; i < 3; ++i) Click(dialog, "1049");
     ASSERT_TRUE(w.messages.shown.empty()) << LastMessage().toStdString();
+    EXPECT_TRUE(w.messages.asked.empty()) << "a product lies on the fixture";
     const SampleLimitSet& set = session.Set();
     ASSERT_EQ(set.samples.shape()[0], 3u);
     ASSERT_EQ(Control<QTableWidget>(dialog, "1042")->rowCount(), 4);

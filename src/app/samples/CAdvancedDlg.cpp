@@ -168,7 +168,10 @@ void CAdvancedDlg::OnLimitCell(int row) {
 }
 
 void CAdvancedDlg::TakeSample() {
-    const std::string failed = session_.TakeSample();
+    const std::string failed = session_.TakeSample([this](std::int32_t placementValue) {
+        return messages_.ask({OperatorMessage::Icon::Warning, std::nullopt,
+                              QString::fromUtf8(SampleLimitsSession::kNoProduct).arg(placementValue), false});
+    });
     ShowTables();
     if (!failed.empty()) Tell(failed);
 }

@@ -66,9 +66,11 @@ bool SampleLimitsSession::WaitForFreshFrame() {
     return station_.Step().Frames() > before;
 }
 
-std::string SampleLimitsSession::TakeSample() {
+std::string SampleLimitsSession::TakeSample(const EmptyFixtureQuestion& goOnWithoutProduct) {
     const auto rows = static_cast<std::size_t>(SampleTableRows());
     if (!WaitForFreshFrame()) return kNoFreshFrame;
+    // Acquisition is held: the grid keeps the frame the question is about.
+    if (station_.Grid().FixtureEmpty() && !goOnWithoutProduct(station_.Step().PlacementValue())) return {};
     grid::IntMatrix raw;
     std::array<std::int32_t, 9> statistics{};
     station_.Grid().CaptureSample(raw, statistics);

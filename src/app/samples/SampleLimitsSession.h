@@ -37,6 +37,9 @@ class SampleLimitsSession {
     static constexpr const char* kAtLeastOneRow = "至少选择一行数据！";
     static constexpr const char* kImported = "参数导入成功！";
     static constexpr const char* kNoFreshFrame = "采样失败：没有采到新的一帧数据，请检查设备连接！";
+    // %1: the frame's placement value.
+    static constexpr const char* kNoProduct =
+        "当前平均值 %1 低于产品放置阈值：治具上可能没有产品，这个样本会拉低上下限。\n仍然采样吗？";
     static constexpr const char* kNoSamples = "没有样本数据，无法设置上下限！";
     static constexpr const char* kNoSelectedSample = "没有选中的样本，无法设置上下限！";
     static constexpr const char* kTableMismatch = "样本表的行数与样本数据不一致，无法设置上下限！";
@@ -58,8 +61,11 @@ class SampleLimitsSession {
     int SelectedSamples() const;
 
     // "采样": a fresh frame of the running panel becomes the next sample; the message when none
-    // came, empty on success.
-    std::string TakeSample();
+    // came, empty on success. A frame with no product on the fixture (placement value below the
+    // trigger) is taken only when `goOnWithoutProduct` (asked with the placement value) says so;
+    // otherwise nothing is taken and nothing said.
+    using EmptyFixtureQuestion = std::function<bool(std::int32_t placementValue)>;
+    std::string TakeSample(const EmptyFixtureQuestion& goOnWithoutProduct);
     void ToggleHeaderCheck(int column);
     // The check of sample row `row`; refused (kAtLeastOneRow) for the last selected one.
     std::string ToggleSample(int row);
