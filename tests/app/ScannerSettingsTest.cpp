@@ -25,6 +25,7 @@
 #include "app/OperatorMessages.h"
 #include "app/scannersettings/CScannerSettingDlg.h"
 #include "app/scannersettings/CUserMenuEdit.h"
+#include "device/scanner/SerialPortNames.h"
 #include "device/scanner/VirtualKeys.h"
 #include "grid/ColorGrid.h"
 #include "params/StationSettingsLoader.h"
@@ -51,7 +52,8 @@ class ScannerSettingsDialog : public ::testing::Test {
     // A dialog on the store as it is now, with `ports` in its port list.
     std::unique_ptr<CScannerSettingDlg> Open(std::vector<std::string> ports = {"/dev/ttyACM0",
                                                                                "/dev/ttyUSB0"}) {
-        return std::make_unique<CScannerSettingDlg>(store, std::move(ports), messages);
+        return std::make_unique<CScannerSettingDlg>(store, std::move(ports), messages, nullptr,
+                                                    SerialPortNames(byIdFolder.toStdString()));
     }
     template <typename Widget>
     static Widget* Control(QWidget& dialog, int id) {
@@ -64,7 +66,69 @@ class ScannerSettingsDialog : public ::testing::Test {
     QString storeFile = folder.filePath(QStringLiteral("Zentrix2.ini"));
     CRegEditClass store{storeFile};
     RecordingMessages messages;
+    QString byIdFolder = folder.filePath(QStringLiteral("serial/by-id"));  // none unless a test makes it
 };
+
+// Ports as device files of a fake /dev, and udev's by-id links to them.
+class FakeSerialDevices {
+  public:
+    explicit FakeSerialDevices(const QString& root) : dev_(root + QStringLiteral("/dev")), byId_(root + "/serial/by-id") {
+        QDir().mkpath(dev_);
+        QDir().mkpath(byId_);
+    }
+    std::string Port(const char* name) const {
+        const QString path = dev_ + '/' + QString::fromLatin1(name);
+        QFile(path).open(QIODevice::WriteOnly);
+        return path.toStdString();
+    }
+    // The link `name` now leads to `port`.
+    std::string Link(const char* name, const std::string& port) const {
+        const QString link = byId_ + '/' + QString::fromLatin1(name);
+        QFile::remove(link);
+        EXPECT_TRUE(QFile::link(QString::fromStdString(port), link));
+        return link.toStdString();
+    }
+
+  private:
+    QString dev_;
+    QString byId_;
+};
+
+// The chosen port is stored under its by-id name, which finds the scanner again after the
+// kernel renumbered it; a stored kernel name (as stored before) still selects its entry.
+TEST_F(ScannerSettingsDialog, ChosenPortIsStoredByItsStableName) {
+    const FakeSerialDevices devices(folder.path());
+    const std::string acm0 = devices.Port("ttyACM0");
+    const std::string acm1 = devices.Port("ttyACM1");
+    const std::string scanner = devices.Link("usb-Scanner_SN123-if00", acm1);
+    devices.Link("usb-Modem_77-if00", acm0);
+
+    auto dialog = Open({acm0, acm1});
+    Control<QCheckBox>(*dialog, 1088)->click();
+    Control<QComboBox>(*dialog, 1070)->setCurrentIndex(1);
+    dialog->accept();
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    ScannerSettings stored = LoadStationSettings(store).scanner;
+    EXPECT_EQ(stored.COMName, scanner);
+    EXPECT_EQ(stored.COMNum, 1);
+
+    // Replugged while its old node was held: the scanner is ttyACM0 now, the old node is gone.
+    devices.Link("usb-Modem_77-if00", acm1);
+    devices.Link("usb-Scanner_SN123-if00", acm0);
+    auto reopened = Open({acm0, acm1});
+    EXPECT_EQ(Control<QComboBox>(*reopened, 1070)->count(), 2) << "the stored name is no extra entry";
+    EXPECT_EQ(Control<QComboBox>(*reopened, 1070)->currentIndex(), 0);
+    reopened->accept();
+    EXPECT_EQ(LoadStationSettings(store).scanner.COMName, scanner);
+
+    // A port without a by-id link keeps its kernel name, and such a stored name selects it.
+    const std::string uart = devices.Port("ttyS0");
+    auto withUart = Open({acm0, acm1, uart});
+    Control<QComboBox>(*withUart, 1070)->setCurrentIndex(2);
+    withUart->accept();
+    EXPECT_EQ(LoadStationSettings(store).scanner.COMName, uart);
+    EXPECT_EQ(Control<QComboBox>(*Open({acm0, acm1, uart}), 1070)->currentIndex(), 2);
+}
 
 TEST_F(ScannerSettingsDialog, ConnectionCheckBoxesExcludeEachOther) {
     auto dialog = Open();

@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,6 +151,7 @@ TEST(SerialScanner, CodeSplitOverTwoBatchesNeverMatchesInTextMode) {
 TEST_F(SerialScannerTest, MissingPortIsReportedWithItsName) {
     ScannerSettings s = Serial(scanner::kTriggerText, 0);
     s.COMName = (folder.path() / "ttyACM9").string();
+    s.COMNum = -1;  // no port by index to fall back to either
     Apply(s);
     EXPECT_THAT(view.messages, ::testing::ElementsAre("COM InitPort Error|" + s.COMName +
                                                       " ERROR_FILE_NOT_FOUND,Error Code:2"));
@@ -169,16 +172,34 @@ struct ChoiceCase {
     std::string comName;
     std::vector<std::string> ports;
     std::optional<std::string> chosen;
+    bool namePresent = true;  // the stored name leads to a device file
 };
 
 class PortChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(PortChoice, PrefersTheNameThenTheIndex) {
+TEST_P(PortChoice, PrefersAPresentNameThenTheIndex) {
     const ChoiceCase& c = GetParam();
     ScannerSettings s;
     s.COMNum = c.comNum;
     s.COMName = c.comName;
-    EXPECT_EQ(ScannerInput::ChoosePort(s, c.ports), c.chosen);
+    EXPECT_EQ(ScannerInput::ChoosePort(s, c.ports, [&](const std::string&) { return c.namePresent; }), c.chosen);
+}
+
+// The stored name as a by-id link: followed while its device is there, the index rule once the
+// link dangles (udev removes or repoints it when the device goes).
+TEST(PortChoiceOnDisk, ByIdLinkOfAGoneDeviceFallsBackToTheIndex) {
+    TempFolder folder;
+    const std::filesystem::path device = folder.path() / "ttyACM0";
+    std::ofstream(device).put('\n');
+    const std::filesystem::path link = folder.path() / "usb-Scanner_SN123-if00";
+    std::filesystem::create_symlink(device, link);
+    ScannerSettings s;
+    s.COMName = link.string();
+    s.COMNum = 0;
+    const std::vector<std::string> ports{"/dev/ttyACM1"};
+    EXPECT_EQ(ScannerInput::ChoosePort(s, ports), link.string());
+    std::filesystem::remove(device);
+    EXPECT_EQ(ScannerInput::ChoosePort(s, ports), "/dev/ttyACM1");
 }
 
 const std::vector<std::string> kTwoPorts{"/dev/ttyACM0", "/dev/ttyUSB0"};
@@ -190,7 +211,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"NegativeIndexChoosesNone", -1, "", kTwoPorts, std::nullopt},
                       ChoiceCase{"EmptyListChoosesNone", 0, "", {}, std::nullopt},
                       ChoiceCase{"NameBeforeIndex", 0, "/dev/ttyUSB0", kTwoPorts, "/dev/ttyUSB0"},
-                      ChoiceCase{"NameTheListDoesNotHold", -1, "/dev/pts/7", {}, "/dev/pts/7"}),
+                      ChoiceCase{"NameTheListDoesNotHold", -1, "/dev/pts/7", {}, "/dev/pts/7"},
+                      ChoiceCase{"GoneNameFallsBackToTheIndex", 1, "/dev/serial/by-id/usb-Scanner-if00",
+                                 kTwoPorts, "/dev/ttyUSB0", false},
+                      ChoiceCase{"OldKernelNameGoneFallsBackToTheIndex", 0, "/dev/ttyACM0", {"/dev/ttyACM1"},
+                                 "/dev/ttyACM1", false},
+                      ChoiceCase{"GoneNameWithoutIndexIsChosenToBeReported", -1, "/dev/ttyACM0", kTwoPorts,
+                                 "/dev/ttyACM0", false}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(PortErrors, OnlyMissingAndRefusedPortsAreShown) {

@@ -61,15 +61,18 @@ std::string TooLong(const char* what, std::size_t bytes) {
 }  // namespace
 
 CScannerSettingDlg::CScannerSettingDlg(const CRegEditClass& store, std::vector<std::string> ports,
-                                       OperatorMessages& messages, QWidget* parent)
-    : QDialog(parent), store_(store), ports_(std::move(ports)), messages_(messages) {
+                                       OperatorMessages& messages, QWidget* parent, SerialPortNames portNames)
+    : QDialog(parent),
+      store_(store),
+      ports_(std::move(ports)),
+      messages_(messages),
+      portNames_(std::move(portNames)) {
     setObjectName(QStringLiteral("146"));
     setWindowTitle(Text("扫描枪设置"));
     settings_ = LoadStationSettings(store_).scanner;
-    // A port chosen by its name that the list does not hold (a pty, a by-id link) is shown too.
-    if (!settings_.COMName.empty() &&
-        std::find(ports_.begin(), ports_.end(), settings_.COMName) == ports_.end())
-        ports_.push_back(settings_.COMName);
+    // A port chosen by its name that leads to no port of the list (a pty, an unplugged scanner's
+    // by-id link) is shown too, so that OK keeps it.
+    if (!settings_.COMName.empty() && StoredPortEntry() == ports_.size()) ports_.push_back(settings_.COMName);
     BuildControls();
     ShowSettings();
 }
@@ -168,6 +171,17 @@ void CScannerSettingDlg::BuildControls() {
         connect(button, &QAbstractButton::clicked, this, &CScannerSettingDlg::UpdateEnabling);
 }
 
+std::size_t CScannerSettingDlg::StoredPortEntry() const {
+    if (settings_.COMName.empty()) return ports_.size();
+    const auto entry = std::find(ports_.begin(), ports_.end(), settings_.COMName);
+    if (entry != ports_.end()) return static_cast<std::size_t>(entry - ports_.begin());
+    return static_cast<std::size_t>(std::find_if(ports_.begin(), ports_.end(),
+                                                 [this](const std::string& port) {
+                                                     return SerialPortNames::SamePort(port, settings_.COMName);
+                                                 }) -
+                                    ports_.begin());
+}
+
 void CScannerSettingDlg::FillPorts() {
     port_->clear();
     for (const std::string& port : ports_) port_->addItem(Text(port));
@@ -175,8 +189,7 @@ void CScannerSettingDlg::FillPorts() {
         port_->setEnabled(false);
         return;
     }
-    const std::size_t byName =
-        static_cast<std::size_t>(std::find(ports_.begin(), ports_.end(), settings_.COMName) - ports_.begin());
+    const std::size_t byName = StoredPortEntry();
     if (byName < ports_.size()) {
         port_->setCurrentIndex(static_cast<int>(byName));
     } else if (settings_.COMNum >= 0) {
@@ -248,7 +261,7 @@ std::string CScannerSettingDlg::ReadControls(ScannerSettings& s) const {
     }
     s.HIDMode = keyboardMode_->currentIndex();
     s.COMNum = port_->currentIndex();  // −1: none chosen
-    s.COMName = s.COMNum >= 0 ? ports_[static_cast<std::size_t>(s.COMNum)] : std::string();
+    s.COMName = s.COMNum >= 0 ? portNames_.StableName(ports_[static_cast<std::size_t>(s.COMNum)]) : std::string();
     if (control_->isChecked()) s.TriggerType = kTriggerControl;
     s.TriggerFlag = 0;
     for (int i = 0; i < 4; ++i) s.TriggerFlag |= flags_[i]->isChecked() ? kFlagBits[i] : 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/OperatorMessages.h"
+#include "device/scanner/SerialPortNames.h"
 #include "params/CRegEditClass.h"
 #include "params/ScannerSettings.h"
 
@@ -37,9 +38,10 @@ class CScannerSettingDlg : public QDialog {
         "警告:在键盘侦测模式下并启用控制符方式，会导致即使软件最小化，操作键盘会触发测试记录动作。\r\n"
         "如无必要，建议设置为字符串匹配触发，或者程序置顶模式！";
 
-    // `ports`: the serial port names, in list order.
+    // `ports`: the serial port names, in list order. The chosen port is stored under its stable
+    // name (`portNames`), and a stored name shows the list entry it leads to.
     CScannerSettingDlg(const CRegEditClass& store, std::vector<std::string> ports, OperatorMessages& messages,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, SerialPortNames portNames = SerialPortNames());
 
     // The settings as stored by OK.
     const ScannerSettings& Settings() const { return settings_; }
@@ -50,6 +52,8 @@ class CScannerSettingDlg : public QDialog {
     void BuildControls();
     void ShowSettings();
     void FillPorts();
+    // The list entry the stored port name leads to; the list's size when none does.
+    std::size_t StoredPortEntry() const;
     void OnConnectionClicked(QCheckBox* clicked);
     void OnTriggerClicked();
     void UpdateEnabling();
@@ -59,6 +63,7 @@ class CScannerSettingDlg : public QDialog {
     const CRegEditClass& store_;
     std::vector<std::string> ports_;
     OperatorMessages& messages_;
+    SerialPortNames portNames_;
     ScannerSettings settings_;
 
     QCheckBox* keyboard_ = nullptr;       // 1087

@@ -1,6 +1,8 @@
 #include "records/scanner/ScannerInput.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace zx {
 
@@ -36,12 +38,22 @@ void ScannerInput::Shutdown() {
     serial_.Close();
 }
 
+bool ScannerInput::PortExists(const std::string& port) {
+    std::error_code error;
+    return std::filesystem::exists(port, error);
+}
+
 std::optional<std::string> ScannerInput::ChoosePort(const ScannerSettings& settings,
-                                                    const std::vector<std::string>& ports) {
-    if (!settings.COMName.empty()) return settings.COMName;
-    if (ports.empty() || settings.COMNum < 0) return std::nullopt;
-    const auto index = std::min(static_cast<std::size_t>(settings.COMNum), ports.size() - 1);
-    return ports[index];
+                                                    const std::vector<std::string>& ports,
+                                                    const PortPresent& present) {
+    const bool named = !settings.COMName.empty();
+    if (named && present(settings.COMName)) return settings.COMName;
+    if (!ports.empty() && settings.COMNum >= 0) {
+        const auto index = std::min(static_cast<std::size_t>(settings.COMNum), ports.size() - 1);
+        return ports[index];
+    }
+    if (named) return settings.COMName;
+    return std::nullopt;
 }
 
 std::optional<std::string> ScannerInput::PortErrorText(const std::string& port,

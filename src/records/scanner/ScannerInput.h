@@ -5,10 +5,11 @@
 // settings just loaded (changes made in between reach the port only there). Both feed the
 // trigger logic.
 //
-// Choosing the port: COMName when it is set, whether the port list holds it or not (a pty, a
-// /dev/serial/by-id link); otherwise entry COMNum of the port list, lowered to the last entry
-// when it lies beyond the list. A negative COMNum (stored with an empty port list) chooses no
-// port, and so does an empty list.
+// Choosing the port: COMName when it is set and the port exists, whether the port list holds it
+// or not (a pty, a /dev/serial/by-id link); otherwise entry COMNum of the port list, lowered to
+// the last entry when it lies beyond the list. A negative COMNum (stored with an empty port
+// list) chooses no port by index, and so does an empty list; a stored COMName that is gone is
+// then chosen all the same, so that its absence is reported.
 //
 // A port that does not exist or is in use is reported with the caption "COM InitPort Error" and
 // "<port> ERROR_FILE_NOT_FOUND,Error Code:<errno>" or "<port> ERROR_ACCESS_DENIED,Error Code:<errno>";
@@ -17,6 +18,7 @@
 // Threads: call everything on the thread whose event loop serves the COM port (the window's
 // thread, the headless main loop). The view hears of unreadable keyboards on the reader's thread.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,9 +54,14 @@ class ScannerInput : private KeyboardScannerListener {
     // Stops the keyboard reader and closes the port; nothing reaches the triggers afterwards.
     void Shutdown();
 
+    // Whether a port name leads to a device file; a by-id link of an unplugged device does not.
+    using PortPresent = std::function<bool(const std::string& port)>;
+    static bool PortExists(const std::string& port);
+
     // The port to open for `settings` among `ports`; none when no port is chosen.
     static std::optional<std::string> ChoosePort(const ScannerSettings& settings,
-                                                 const std::vector<std::string>& ports);
+                                                 const std::vector<std::string>& ports,
+                                                 const PortPresent& present = &ScannerInput::PortExists);
     // The operator's message for a failed open; none for failures that stay silent.
     static std::optional<std::string> PortErrorText(const std::string& port, const SerialOpenResult& result);
 
