@@ -14,7 +14,7 @@ int RunHeadlessUpdateCheck(const CRegEditClass& store, const std::optional<QStri
     const std::string host = server ? server->toStdString() : ReadUpdateServer(store);
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
-    HttpUpdateDownloader downloader(folder);
+    HttpUpdateDownloader downloader;
     UpdateCheck check(downloader, folder, [&out](const std::string& message) {
         // A CR LF inside a message becomes a plain line break.
         for (std::size_t i = 0; i < message.size(); ++i)

@@ -33,18 +33,19 @@ int HttpStatus(const QNetworkReply& reply) {
 
 }  // namespace
 
-HttpUpdateDownloader::HttpUpdateDownloader(std::filesystem::path folder, Progress progress,
-                                           const std::atomic<bool>* cancel, DownloadLimits limits)
-    : folder_(std::move(folder)), progress_(std::move(progress)), cancel_(cancel), limits_(limits) {}
+HttpUpdateDownloader::HttpUpdateDownloader(Progress progress, const std::atomic<bool>* cancel,
+                                           DownloadLimits limits)
+    : progress_(std::move(progress)), cancel_(cancel), limits_(limits) {}
 
-int HttpUpdateDownloader::DownloadFile(const std::string& address, const std::string& localName) {
+int HttpUpdateDownloader::DownloadFile(const std::string& address, const std::filesystem::path& folder,
+                                       const std::string& localName) {
     if (const int code = CheckDownloadArguments(address, localName); code != kDownloadOk) return code;
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return kDownloadBadAddress;
-    const QString target = QString::fromStdString((folder_ / localName).string());
+    const QString target = QString::fromStdString((folder / localName).string());
 
     int code = kDownloadConnectFailed;
     for (int attempt = 0; attempt <= limits_.retries; ++attempt) {

@@ -36,11 +36,11 @@ class HttpUpdateDownloader final : public UpdateDownloader {
 
     // `cancel` (optional) is polled while a transfer runs; set, the transfer ends with
     // kDownloadCancelled.
-    explicit HttpUpdateDownloader(std::filesystem::path folder, Progress progress = {},
-                                  const std::atomic<bool>* cancel = nullptr,
+    explicit HttpUpdateDownloader(Progress progress = {}, const std::atomic<bool>* cancel = nullptr,
                                   DownloadLimits limits = DownloadLimits());
 
-    int DownloadFile(const std::string& address, const std::string& localName) override;
+    int DownloadFile(const std::string& address, const std::filesystem::path& folder,
+                     const std::string& localName) override;
 
   private:
     // `answered`: the server sent a status line, so a failure is not worth another try.
@@ -48,7 +48,6 @@ class HttpUpdateDownloader final : public UpdateDownloader {
     bool Cancelled() const { return cancel_ != nullptr && cancel_->load(); }
     bool WaitBeforeRetry();
 
-    std::filesystem::path folder_;
     Progress progress_;
     const std::atomic<bool>* cancel_;
     DownloadLimits limits_;

@@ -1,7 +1,11 @@
 #pragma once
-// The online update check ("软件升级(P)"): fetches the server's description file into the
-// download folder, compares the published version with this program's and, when it is newer,
-// downloads the new program file next to it. Nothing is installed or started.
+// The online update check ("软件升级(P)"): fetches the server's description file into a
+// temporary folder of its own (removed afterwards, whatever the outcome), compares the published
+// version with this program's and, when it is newer, downloads the new program file into the
+// download folder. Nothing is installed or started. The new-version message says the file goes
+// next to the program; the download folder is the current directory, so the success message
+// names the file's path. A program address whose file name is the description file's is
+// refused like any other name that is not a safe file name ("文件名不正确，未下载！").
 //
 // Every message goes to `show`, in order; the caller decides how it reaches the operator (a
 // message box, a line of standard output). The check keeps no state between runs.
@@ -28,6 +32,8 @@ inline constexpr std::string_view kNoServerText =
     "不正确！\n未设置升级服务器，或其地址不正确：请在设置文件 Zentrix2.ini 的 [Software] 段写入 "
     "Zentrx2\\Update\\Server=主机[:端口]（或 https://主机[:端口]）";
 inline constexpr std::string_view kNewVersionText = "发现新版本，将会自动下载到本程序同路径！\r\n";
+// Follows "下载成功！" on a line of its own, with the downloaded file's path.
+inline constexpr std::string_view kSavedAtText = "文件已保存到：";
 
 // The description file's address on `server` ("HOST[:PORT]", or a base address that already
 // names its scheme, "https://HOST[:PORT]").

@@ -41,7 +41,6 @@ UpdateCheck::Outcome UpdateCheckCommand::Run(const std::string& server, const st
     UpdateCheck::Outcome outcome = UpdateCheck::Outcome::Failed;
     const std::unique_ptr<QThread> worker(QThread::create([&] {
         HttpUpdateDownloader downloader(
-            folder,
             [&](std::int64_t received, std::int64_t total) {
                 QMetaObject::invokeMethod(
                     &windowThread, [&progress, received, total] { ShowProgress(progress, received, total); },

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -209,10 +210,15 @@ TEST_F(CheckUpdateProcess, NewVersionIsDownloadedIntoTheWorkingDirectory) {
     server_.Answer("/Zentrix2.bin", {200, "new program", -1});
     const Result result = Run({ServerOption()});
     EXPECT_EQ(result.exitCode, kExitOk);
-    EXPECT_EQ(result.out, QString::fromUtf8("发现新版本，将会自动下载到本程序同路径！\nfixes\n下载成功！\n"));
-    QFile program(workDir_.filePath(QStringLiteral("Zentrix2.bin")));
-    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
-    EXPECT_EQ(program.readAll(), QByteArray("new program"));
+    const QString program = workDir_.filePath(QStringLiteral("Zentrix2.bin"));
+    EXPECT_EQ(result.out, QString::fromUtf8("发现新版本，将会自动下载到本程序同路径！\nfixes\n下载成功！\n文件已保存到：") +
+                              program + '\n');
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("new program"));
+    EXPECT_EQ(QDir(workDir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Zentrix2.bin")})
+        << "the description file never lands in the working directory";
 }
 
 TEST_F(CheckUpdateProcess, FailureExitsWithOne) {

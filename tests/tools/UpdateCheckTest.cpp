@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -36,7 +37,7 @@ class UpdateCheckAgainstServer : public testing::Test {
   protected:
     UpdateCheckAgainstServer()
         : folder_(folderHolder_.path().toStdString()),
-          downloader_(folder_, {}, nullptr, DownloadLimits{2000, 2000, 2000, 10, 1}) {}
+          downloader_({}, nullptr, DownloadLimits{2000, 2000, 2000, 10, 1}) {}
 
     // A description file with these lines, and the new program at /dl/Zentrix2.exe.
     void Publish(const std::string& lines) {
@@ -44,6 +45,7 @@ class UpdateCheckAgainstServer : public testing::Test {
         server_.Answer("/dl/Zentrix2.exe", {200, kProgramBytes, -1});
     }
     std::string ProgramUrl() const { return server_.Address("/dl/Zentrix2.exe"); }
+    std::string Saved(const char* name) const { return "下载成功！\r\n文件已保存到：" + (folder_ / name).string(); }
 
     UpdateCheck::Outcome Run() { return Run(VersionInfoAddress(server_.HostAndPort())); }
     UpdateCheck::Outcome Run(const std::string& address) {
@@ -72,8 +74,7 @@ TEST_F(UpdateCheckAgainstServer, NewerVersionIsAnnouncedThenDownloaded) {
     Publish("[VERSION]\r\nver=1.3.0.28\r\n[INFO]\r\ninfo=修复了蜂鸣器\r\n[URL]\r\nurl=" + ProgramUrl() +
             "\r\n");
     EXPECT_EQ(Run(), UpdateCheck::Outcome::Downloaded);
-    EXPECT_EQ(messages_,
-              (Messages{"发现新版本，将会自动下载到本程序同路径！\r\n修复了蜂鸣器", "下载成功！"}));
+    EXPECT_EQ(messages_, (Messages{"发现新版本，将会自动下载到本程序同路径！\r\n修复了蜂鸣器", Saved("Zentrix2.exe")}));
     EXPECT_EQ(ReadAll(folder_ / "Zentrix2.exe"), kProgramBytes.toStdString());
     EXPECT_FALSE(fs::exists(folder_ / "zentrix2_version_info.ini"));
 }
@@ -88,7 +89,7 @@ TEST_F(UpdateCheckAgainstServer, DownloadReplacesAnOlderFileOfTheSameName) {
 TEST_F(UpdateCheckAgainstServer, TwoPartVersionCountsAsNewer) {
     Publish("[VERSION]\nver=1.3\n[URL]\nurl=" + ProgramUrl() + "\n");
     EXPECT_EQ(Run(), UpdateCheck::Outcome::Downloaded);
-    EXPECT_EQ(messages_.back(), "下载成功！");
+    EXPECT_EQ(messages_.back(), Saved("Zentrix2.exe"));
 }
 
 TEST_F(UpdateCheckAgainstServer, FirstPartIsCutTo44SoVersion300IsOlder) {
@@ -100,11 +101,24 @@ TEST_F(UpdateCheckAgainstServer, FirstPartIsCutTo44SoVersion300IsOlder) {
     EXPECT_EQ(messages_, Messages{"当前为最新版本，无需升级！"});
 }
 
-TEST_F(UpdateCheckAgainstServer, MissingVersionKeepsTheDescriptionFile) {
+// The description file goes to a temporary folder of its own, never into the download folder,
+// and the folder goes with it whatever the outcome.
+TEST_F(UpdateCheckAgainstServer, DescriptionFileIsNeverLeftBehind) {
+    QTemporaryDir temporary;  // the system's temporary folder for this test alone
+    ASSERT_TRUE(temporary.isValid());
+    const QByteArray oldTmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.path().toLocal8Bit());
     Publish("[INFO]\ninfo=x\n");
     EXPECT_EQ(Run(), UpdateCheck::Outcome::Failed);
     EXPECT_EQ(messages_, Messages{"错误的版本号!"});
-    EXPECT_EQ(ReadAll(folder_ / "zentrix2_version_info.ini"), "[INFO]\ninfo=x\n");
+    Publish("[VERSION]\nver=1.3.0.27\n");
+    EXPECT_EQ(Run(), UpdateCheck::Outcome::UpToDate);
+    Publish("[VERSION]\nver=1.3.0.28\n[URL]\nurl=" + ProgramUrl() + "\n");
+    EXPECT_EQ(Run(), UpdateCheck::Outcome::Downloaded);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+        << "the program alone";
+    EXPECT_TRUE(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    qputenv("TMPDIR", oldTmpdir);
 }
 
 TEST_F(UpdateCheckAgainstServer, MissingDescriptionFileIsRefusedByTheServer) {
@@ -177,15 +191,20 @@ INSTANTIATE_TEST_SUITE_P(
                     UnsafeUrlCase{"EndsInSlash", "http://127.0.0.1/dl/", "参数二不能为空！"},
                     UnsafeUrlCase{"EndsInDotDot", "http://127.0.0.1/dl/..", "文件名不正确，未下载！"},
                     UnsafeUrlCase{"BackslashPath", "http://127.0.0.1/dl/..\\..\\x.exe",
+                                  "文件名不正确，未下载！"},
+                    // The program would take the description file's name: the check's own file.
+                    UnsafeUrlCase{"DescriptionFileName", "http://127.0.0.1/software/zentrix2_version_info.ini",
+                                  "文件名不正确，未下载！"},
+                    UnsafeUrlCase{"DescriptionFileNameInCapitals", "http://127.0.0.1/dl/ZENTRIX2_VERSION_INFO.INI",
                                   "文件名不正确，未下载！"}),
     [](const testing::TestParamInfo<UnsafeUrlCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(UpdateCheckAgainstServer, CancelledDownloadKeepsTheOldFile) {
     WriteAll(folder_ / "Zentrix2.exe", "old program");
     std::atomic<bool> cancel{true};
-    HttpUpdateDownloader cancelled(folder_, {}, &cancel);
+    HttpUpdateDownloader cancelled({}, &cancel);
     server_.Answer("/dl/Zentrix2.exe", {200, kProgramBytes, -1});
-    EXPECT_EQ(cancelled.DownloadFile(ProgramUrl(), "Zentrix2.exe"), -9);
+    EXPECT_EQ(cancelled.DownloadFile(ProgramUrl(), folder_, "Zentrix2.exe"), -9);
     EXPECT_EQ(ReadAll(folder_ / "Zentrix2.exe"), "old program");
 }
 
