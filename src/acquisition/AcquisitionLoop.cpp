@@ -4,7 +4,8 @@
 
 namespace zx {
 
-AcquisitionLoop::AcquisitionLoop(Step step) : step_(std::move(step)) {}
+AcquisitionLoop::AcquisitionLoop(Step step, ResourceExhaustion* exhaustion)
+    : step_(std::move(step)), exhaustion_(exhaustion != nullptr ? *exhaustion : ownExhaustion_) {}
 
 AcquisitionLoop::~AcquisitionLoop() {
     Stop();
@@ -19,7 +20,7 @@ void AcquisitionLoop::Start() {
     std::erase_if(dropped_, [](const std::unique_ptr<boost::thread>& thread) {
         return thread->try_join_for(boost::chrono::milliseconds(0));
     });
-    thread_ = std::make_unique<boost::thread>(&AcquisitionLoop::Body, this);
+    exhaustion_.Run("acquisition", [this] { thread_ = std::make_unique<boost::thread>(&AcquisitionLoop::Body, this); });
 }
 
 bool AcquisitionLoop::HasThread() const {
@@ -57,6 +58,14 @@ void AcquisitionLoop::JoinAll() {
 
 void AcquisitionLoop::Body() {
     boost::unique_lock<boost::mutex> life(acquisitionMutex_);
+    if (!exhaustion_.Run("acquisition", [this] { Passes(); })) {
+        // The pass that ran out is over: a stop waiting for its boundary need not wait longer.
+        running_ = false;
+        frameBoundary_.set();
+    }
+}
+
+void AcquisitionLoop::Passes() {
     try {
         for (;;) {
             frameBoundary_.reset();

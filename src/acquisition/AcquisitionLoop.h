@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "acquisition/ResourceExhaustion.h"
 #include "device/controller/AutoResetEvent.h"
 
 namespace zx {
@@ -28,7 +29,9 @@ public:
     // at this boundary as after a stop, so no pass follows however late a stop would come.
     using Step = std::function<bool()>;
 
-    explicit AcquisitionLoop(Step step);
+    // Running out of memory or threads, starting the thread or in a pass, ends the loop and
+    // goes to `exhaustion` (none: a line on standard error).
+    explicit AcquisitionLoop(Step step, ResourceExhaustion* exhaustion = nullptr);
     ~AcquisitionLoop();
     AcquisitionLoop(const AcquisitionLoop&) = delete;
     AcquisitionLoop& operator=(const AcquisitionLoop&) = delete;
@@ -47,8 +50,11 @@ public:
 
 private:
     void Body();
+    void Passes();
 
     Step step_;
+    ResourceExhaustion ownExhaustion_;
+    ResourceExhaustion& exhaustion_;
     mutable std::mutex handleMutex_;
     std::unique_ptr<boost::thread> thread_;
     std::vector<std::unique_ptr<boost::thread>> dropped_;

@@ -23,14 +23,16 @@ Q_LOGGING_CATEGORY(lcController, "zentrix2.controller", QtWarningMsg)
 
 ConnectionStartup::ConnectionStartup(ObjectProtocol& protocol, grid::CColorGrid& grid, AreaRecords& areas,
                                      const CRegEditClass& store, const StationParameters& parameters,
-                                     StartupView& view, std::function<void()> startAcquisition)
+                                     StartupView& view, std::function<void()> startAcquisition,
+                                     ResourceExhaustion& exhaustion)
     : protocol_(protocol),
       grid_(grid),
       areas_(areas),
       store_(store),
       parameters_(parameters),
       view_(view),
-      startAcquisition_(std::move(startAcquisition)) {}
+      startAcquisition_(std::move(startAcquisition)),
+      exhaustion_(exhaustion) {}
 
 ConnectionStartup::~ConnectionStartup() {
     Join();
@@ -41,8 +43,9 @@ bool ConnectionStartup::StartThread(std::mutex& mutex, std::unique_ptr<boost::th
                                     std::function<void()> body) {
     std::lock_guard lock(mutex);
     if (handle && !handle->try_join_for(boost::chrono::milliseconds(0))) return false;
-    handle = std::make_unique<boost::thread>(std::move(body));
-    return true;
+    return exhaustion_.Run("start-up", [&] {
+        handle = std::make_unique<boost::thread>([this, body = std::move(body)] { exhaustion_.Run("start-up", body); });
+    });
 }
 
 bool ConnectionStartup::Start() {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "acquisition/AreaRecords.h"
+#include "acquisition/ResourceExhaustion.h"
 #include "acquisition/StartupView.h"
 #include "acquisition/StationEvents.h"
 #include "grid/ColorGrid.h"
@@ -29,9 +30,11 @@ class ConnectionStartup {
     // Reads of a configuration whose link was replaced by a new one meanwhile.
     static constexpr int kReadAttempts = 3;
 
+    // Running out of memory or threads in either thread, or starting one, ends the chain there
+    // and goes to `exhaustion`.
     ConnectionStartup(ObjectProtocol& protocol, grid::CColorGrid& grid, AreaRecords& areas,
                       const CRegEditClass& store, const StationParameters& parameters, StartupView& view,
-                      std::function<void()> startAcquisition);
+                      std::function<void()> startAcquisition, ResourceExhaustion& exhaustion);
     ~ConnectionStartup();
     ConnectionStartup(const ConnectionStartup&) = delete;
     ConnectionStartup& operator=(const ConnectionStartup&) = delete;
@@ -41,7 +44,7 @@ class ConnectionStartup {
     void SetEvents(StationEvents* events) { events_ = events; }
 
     // Starts the device-initialisation thread (which starts the grid-reset thread); false when
-    // one still runs and nothing was started.
+    // one still runs or none could be started, and nothing was started.
     bool Start();
     // The controller connection initialisation, on the calling thread: true when the
     // configuration passed its check; false when it failed (the view has been told) or when
@@ -64,8 +67,7 @@ class ConnectionStartup {
     int ReadConfiguration(AreaPair& areas);
     void ShapeGrid(const AreaPair& areas);
     void ReportIdentityFault(int code);
-    static bool StartThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle,
-                            std::function<void()> body);
+    bool StartThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle, std::function<void()> body);
     static void JoinThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle);
 
     ObjectProtocol& protocol_;
@@ -77,6 +79,7 @@ class ConnectionStartup {
     const StationParameters& parameters_;
     StartupView& view_;
     std::function<void()> startAcquisition_;
+    ResourceExhaustion& exhaustion_;
     StationEvents* events_ = nullptr;
 
     std::mutex deviceInitMutex_;

@@ -41,18 +41,34 @@ DevicePresence::~DevicePresence() {
     alive_.reset();
 }
 
+template <typename Work>
+bool DevicePresence::Guarded(Work&& work) {
+    return station_.Exhaustion().Run("device presence", std::forward<Work>(work));
+}
+
+void DevicePresence::StartHelper(DevicePresenceThread& kind, std::function<void()> body) {
+    Guarded([&] { kind.Start([this, body = std::move(body)] { Guarded(body); }); });
+}
+
 int DevicePresence::StartUp(HotplugSource& source) {
-    const std::weak_ptr<int> alive = alive_;
-    const bool watching = source.Start([this, alive](DeviceChange change, const std::string& name) {
-        if (alive.lock()) OnDeviceChange(change, name);
+    int result = -1;
+    Guarded([&] {
+        const std::weak_ptr<int> alive = alive_;
+        const bool watching = source.Start([this, alive](DeviceChange change, const std::string& name) {
+            if (alive.lock()) OnDeviceChange(change, name);
+        });
+        if (!watching) view_.ShowWarning(HotplugSource::kRegistrationFailed);
+        result = OpenOnWindowThread();
+        if (result != 0) MarkDisconnected();
     });
-    if (!watching) view_.ShowWarning(HotplugSource::kRegistrationFailed);
-    const int result = OpenOnWindowThread();
-    if (result != 0) MarkDisconnected();
     return result;
 }
 
 void DevicePresence::OnDeviceChange(DeviceChange change, const std::string& interfaceName) {
+    Guarded([&] { HandleDeviceChange(change, interfaceName); });
+}
+
+void DevicePresence::HandleDeviceChange(DeviceChange change, const std::string& interfaceName) {
     if (shutDown_) return;
     const std::string name = Upper(interfaceName);
     const auto has = [&name](const char* part) { return name.find(part) != std::string::npos; };
@@ -111,9 +127,11 @@ int DevicePresence::OpenOnWindowThread() {
 
 void DevicePresence::OnControllerRemoved() {
     if (shutDown_) return;
-    station_.Transport().ClearLinked();
-    view_.SetTitle(kTitleDisconnected);
-    ShowBanner(kBannerWait);
+    Guarded([this] {
+        station_.Transport().ClearLinked();
+        view_.SetTitle(kTitleDisconnected);
+        ShowBanner(kBannerWait);
+    });
 }
 
 void DevicePresence::OnLinkError() {
@@ -122,11 +140,13 @@ void DevicePresence::OnLinkError() {
     // the controller meanwhile) is about a link that no longer exists.
     const UsbTransport& transport = station_.Transport();
     if (transport.FailedLinkGeneration() != transport.LinkGeneration()) return;
-    station_.Transport().ClearLinked();
-    station_.Grid().SetNodesHidden(true);
-    NoteLoss();
-    errorHandler_.Start([this] { ErrorHandler(); });
-    view_.SetTitle(kTitleDisconnected);
+    Guarded([this] {
+        station_.Transport().ClearLinked();
+        station_.Grid().SetNodesHidden(true);
+        NoteLoss();
+        StartHelper(errorHandler_, [this] { ErrorHandler(); });
+        view_.SetTitle(kTitleDisconnected);
+    });
 }
 
 void DevicePresence::StartConnection() {
@@ -166,12 +186,12 @@ void DevicePresence::NoteLoss() {
 void DevicePresence::StartReconnection() {
     if (shutDown_) return;
     NoteLoss();
-    reconnectionStarter_.Start([this] { StartCountdown(); });
+    StartHelper(reconnectionStarter_, [this] { StartCountdown(); });
 }
 
 void DevicePresence::StartCountdown() {
     if (shutDown_) return;
-    countdown_.Start([this] { Countdown(); });
+    StartHelper(countdown_, [this] { Countdown(); });
 }
 
 // Acquisition is stopped by the countdown, which waits for the frame boundary anyway; waiting

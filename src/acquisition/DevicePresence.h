@@ -10,6 +10,9 @@
 // before it marks the station disconnected; Shutdown() ends and joins every helper. A
 // controller arrival that opens the link ends the countdown of its loss: no banner and no
 // countdown event follow the reconnection, and the countdown's own reopen does not happen.
+//
+// Running out of memory or threads in a handler or a helper thread, or starting one, ends that
+// work and goes to the station's exhaustion handling (Station::Exhaustion).
 
 #include <atomic>
 #include <chrono>
@@ -55,7 +58,8 @@ public:
     void SetEvents(StationEvents* events) { events_ = events; }
 
     // Window initialisation: watch device changes (a source that cannot start gives the warning
-    // "RegisterDeviceNotification   failed"), then open the controller. The open's result.
+    // "RegisterDeviceNotification   failed"), then open the controller. The open's result (−1
+    // when the station ran out of memory or threads meanwhile).
     int StartUp(HotplugSource& source);
 
     // Window thread.
@@ -74,6 +78,11 @@ public:
     bool CountdownRunning() const { return countdown_.Running(); }
 
 private:
+    void HandleDeviceChange(DeviceChange change, const std::string& interfaceName);
+    // Starts a helper thread of `kind` that runs `body`, both guarded against exhaustion.
+    void StartHelper(DevicePresenceThread& kind, std::function<void()> body);
+    template <typename Work>
+    bool Guarded(Work&& work);
     // Opens the controller from the window thread: the title, then the connection start-up
     // after the settle waits; the open's result.
     int OpenOnWindowThread();

@@ -9,6 +9,14 @@ bool DevicePresenceThread::Start(std::function<void()> body) {
     if (running_) return false;
     if (thread_) thread_->join();  // it has ended: only its last instructions may remain
     running_ = true;
+    // A thread that cannot be started leaves none running: the next start tries again.
+    struct NotStarted {
+        std::atomic<bool>& running;
+        bool started = false;
+        ~NotStarted() {
+            if (!started) running = false;
+        }
+    } notStarted{running_};
     thread_ = std::make_unique<boost::thread>([this, body = std::move(body)] {
         {
             boost::lock_guard<boost::mutex> run(runLock_);
@@ -20,6 +28,7 @@ bool DevicePresenceThread::Start(std::function<void()> body) {
         }
         running_ = false;
     });
+    notStarted.started = true;
     return true;
 }
 

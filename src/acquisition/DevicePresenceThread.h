@@ -21,7 +21,8 @@ public:
     DevicePresenceThread& operator=(const DevicePresenceThread&) = delete;
 
     // Runs `body` on a new thread; false (and nothing started) while one of this kind runs.
-    // An interruption (Interrupt()) ends the body quietly.
+    // An interruption (Interrupt()) ends the body quietly. A thread that cannot be started
+    // throws (boost::thread_resource_error) and leaves the kind free.
     bool Start(std::function<void()> body);
     bool Running() const { return running_; }
     void Interrupt();

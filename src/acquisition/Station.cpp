@@ -14,8 +14,8 @@ Station::Station(UsbBackend& usb, std::shared_ptr<HidBackend> hid, CRegEditClass
       protocol_(transport_),
       bridge_(std::move(hid)),
       step_(protocol_, grid_, areas_),
-      acquisition_([this] { return step_.Run(); }),
-      startup_(protocol_, grid_, areas_, store_, parameters_, view, [this] { StartupFinished(); }) {
+      acquisition_([this] { return step_.Run(); }, &exhaustion_),
+      startup_(protocol_, grid_, areas_, store_, parameters_, view, [this] { StartupFinished(); }, exhaustion_) {
     PanelTypeStore(store_).Load(parameters_.configuration, parameters_.marks);
     grid_.SetDisplayStyle(parameters_.configuration.UICOLORMODE());
 }

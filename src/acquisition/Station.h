@@ -87,6 +87,9 @@ public:
     AreaRecords& Areas() { return areas_; }
     FrameStep& Step() { return step_; }
     AcquisitionLoop& Acquisition() { return acquisition_; }
+    // Where running out of memory or threads in the station's threads goes; the owner sets its
+    // handler before the station starts.
+    ResourceExhaustion& Exhaustion() { return exhaustion_; }
     ConnectionStartup& Startup() { return startup_; }
     const CRegEditClass& Store() const { return store_; }
     // The panel type's set-up besides its areas (window thread): the one record the grid is
@@ -95,6 +98,7 @@ public:
     StationParameters& Parameters() { return parameters_; }
 
 private:
+    ResourceExhaustion exhaustion_;  // before every thread that reports to it
     CRegEditClass store_;
     UsbTransport transport_;
     ObjectProtocol protocol_;

@@ -8,6 +8,7 @@ enum ExitCode : int {
     kExitUpdateFailed = 1,    // --check-update: the check or the download failed
     kExitUsageError = 2,      // unknown option or unknown run-mode argument
     kExitAlreadyRunning = 3,  // another instance runs; nothing was opened
+    kExitResourcesExhausted = 4,  // --headless: the station ran out of memory or threads and stopped
 };
 
 }  // namespace zx

@@ -63,9 +63,10 @@ Outcome Finish(QProcess& process, int timeoutMs = 120000) {
     return run;
 }
 
-Outcome RunHeadless(const QStringList& arguments, int timeoutMs = 120000) {
+Outcome RunHeadless(const QStringList& arguments, int timeoutMs = 120000,
+                    const QString& program = QStringLiteral(ZENTRIX2_BINARY)) {
     QProcess process;
-    process.start(QStringLiteral(ZENTRIX2_BINARY), arguments);
+    process.start(program, arguments);
     return Finish(process, timeoutMs);
 }
 
@@ -76,6 +77,45 @@ std::vector<std::string> Names(const Outcome& run) {
 }
 
 QString Scenario(const char* name) { return QStringLiteral(ZX_SCENARIO_DIR "/") + QString::fromUtf8(name); }
+
+// A process limit of `limit` processes and threads for a user of its own, as `ulimit -u` sets it.
+// The limit binds no root process, so the run drops to that user (setpriv): a test as root only.
+Outcome RunHeadlessUnderProcessLimit(int limit, const QStringList& arguments) {
+    const QString user = QString::number(61000 + ::getpid() % 4000);
+    return RunHeadless(QStringList{QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user,
+                        QStringLiteral("--clear-groups"), QStringLiteral("prlimit"),
+                        QStringLiteral("--nproc=") + QString::number(limit), QStringLiteral(ZENTRIX2_BINARY)} +
+                           arguments,
+                       120000, QStringLiteral("setpriv"));
+}
+
+// Under a small process limit a thread of the station cannot start: at the first, in the device
+// presence, the connection start-up or the acquisition, depending on the limit. Each run says so
+// and ends with exit code 4, the output switched off, never with an abort.
+TEST(Headless, ThreadsThatCannotStartEndTheRunWithAnErrorNotAnAbort) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a process limit binds only a user that is not root";
+    QTemporaryDir folder;
+    ASSERT_EQ(::chmod(folder.path().toLocal8Bit().constData(), 0777), 0);
+    for (int limit = 1; limit <= 4; ++limit) {
+        SCOPED_TRACE(limit);
+        const Outcome run = RunHeadlessUnderProcessLimit(
+            limit, {"--headless", "--simulate=" + Scenario("good-panel.json"),
+                    "--sim-dir=" + folder.path() + "/run" + QString::number(limit), "--seconds", "3"});
+        EXPECT_EQ(run.exitCode, 4);
+        const auto told = std::find_if(run.events.begin(), run.events.end(), [](const nlohmann::json& e) {
+            return e["event"] == "error" && e.value("source", "") == "resources";
+        });
+        ASSERT_NE(told, run.events.end());
+        EXPECT_NE(told->value("message", "").find("no thread could be started"), std::string::npos) << told->dump();
+        if (limit > 1) {
+            const auto names = Names(run);
+            EXPECT_EQ(names.back(), "summary");
+            EXPECT_NE(std::find(told, run.events.end(), nlohmann::json{{"event", "output"}, {"value", 0}}),
+                      run.events.end())
+                << "the output goes off after it";
+        }
+    }
+}
 
 TEST(Headless, SimulatedRunReportsConnectionVerdictsAndSummary) {
     QTemporaryDir folder;

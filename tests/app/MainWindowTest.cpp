@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QDesktopServices>
@@ -434,6 +436,22 @@ TEST(EmptyFixtureWindowTest, GridAsksForAProductBetweenPlacements) {
         const auto guard = grid.Lock();
         return !grid.FixtureEmpty() && grid.GetVerdict() == "PASS";
     }));
+}
+
+// A station thread runs out of memory (its guard, as the acquisition's pass would reach it): the
+// station stops with its output off, the operator reads why, and the window closes.
+TEST_F(ConnectedWindowTest, ResourceExhaustionStopsTheStationTellsTheOperatorAndCloses) {
+    std::thread([&] {
+        w.window->GetStation()->Exhaustion().Run("acquisition", [] { throw std::bad_alloc(); });
+    }).join();
+    ASSERT_TRUE(WaitFor([&] { return !w.window->isVisible(); }));
+    ASSERT_EQ(w.messages.shown.size(), 1u);
+    EXPECT_EQ(w.messages.shown[0].icon, OperatorMessage::Icon::Error);
+    EXPECT_TRUE(w.messages.shown[0].text.startsWith(QString::fromUtf8("系统资源不足")));
+    EXPECT_TRUE(w.messages.shown[0].text.endsWith(QStringLiteral("out of memory (acquisition): the station stops")))
+        << qPrintable(w.messages.shown[0].text);
+    EXPECT_FALSE(w.window->GetStation()->Acquisition().HasThread());
+    EXPECT_FALSE(w.window->Devices()->Simulated()->Bridge().buzzerOn());
 }
 
 struct LayoutCase {

@@ -15,6 +15,7 @@
 
 #include "acquisition/DevicePresence.h"
 #include "acquisition/Station.h"
+#include "app/ExitCode.h"
 #include "app/JsonLineEvents.h"
 #include "app/headless/SettingsStoreEvents.h"
 #include "app/devices/StationDevices.h"
@@ -153,10 +154,30 @@ private:
     DevicePresence* presence_ = nullptr;
 };
 
+// Running out of memory or threads, as the "error" event of source "resources".
+void EmitExhaustion(StationEvents& events, const std::string& message) {
+    events.Emit(MakeEvent<"error">({{"source", "resources"}, {"message", message}}));
+}
+
+int RunStation(const StartupOptions& options, JsonLineEvents& events);
+
 }  // namespace
 
 int RunHeadless(const StartupOptions& options, std::ostream& out) {
     JsonLineEvents events(out);
+    // What runs out before the station's own threads exist (making the devices and outputs).
+    ResourceExhaustion beforeStation;
+    beforeStation.SetHandler([&events](const std::string& message) { EmitExhaustion(events, message); });
+    int exitCode = kExitResourcesExhausted;
+    beforeStation.Run("headless run", [&] { exitCode = RunStation(options, events); });
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    return exitCode;
+}
+
+namespace {
+
+int RunStation(const StartupOptions& options, JsonLineEvents& events) {
     std::unique_ptr<StationDevices> devices;
     try {
         devices = std::make_unique<StationDevices>(options);
@@ -172,6 +193,8 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     CRegEditClass store(devices->StoreFile());
     store.SetListener(&storeEvents);
     Station station(devices->Usb(), devices->Hid(), std::move(store), view, &linkListener);
+    // Tells it; the run then ends at once, which switches the result output off.
+    station.Exhaustion().SetHandler([&events](const std::string& message) { EmitExhaustion(events, message); });
     station.Step().SetEvents(&events);
     // The acquisition itself ends after the last frame: a stop from this loop would come a pass late.
     if (options.frames > 0) station.Step().SetFrameLimit(static_cast<std::uint64_t>(options.frames));
@@ -194,7 +217,7 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
         return start ? std::chrono::duration<double>(Clock::now() - *start).count() : 0.0;
     };
     const auto stopDue = [&] {
-        return g_signal != 0 || view.Refused() ||
+        return g_signal != 0 || view.Refused() || station.Exhaustion().Happened() ||
                (options.frames > 0 &&
                 station.Step().Frames() >= static_cast<std::uint64_t>(options.frames)) ||
                (start && options.seconds > 0 && elapsed() >= options.seconds);
@@ -248,13 +271,12 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
         hotplug = std::make_unique<UdevHotplugMonitor>(std::vector<UsbDeviceId>{
             {kMaxTouchVendorId, kMaxTouchProductId}, {bridge::kVendorId, bridge::kProductId}});
     }
-    if (const int result = presence.StartUp(*hotplug); result != 0) {
+    // Out of memory or threads in the start-up, the run ends below as after any such failure.
+    if (const int result = presence.StartUp(*hotplug); result != 0 && !station.Exhaustion().Happened()) {
         events.Emit(MakeEvent<"error">({{"message", "touch controller not found"}, {"code", result}}));
         presence.Shutdown();
         scanner.Shutdown();
         linkListener.SetPresence(nullptr);
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
         return 1;
     }
 
@@ -262,10 +284,12 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     // the pending Qt events), so the stop conditions are checked often whatever arrives.
     start = Clock::now();
     while (!stopDue()) {
-        if (timeline) timeline->RunNextDue(elapsed());
-        mainLoop.RunPending();
-        if (scans) scans->RunDue(elapsed());
-        if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+        station.Exhaustion().Run("main loop", [&] {
+            if (timeline) timeline->RunNextDue(elapsed());
+            mainLoop.RunPending();
+            if (scans) scans->RunDue(elapsed());
+            if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+        });
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     scanner.Shutdown();
@@ -275,7 +299,8 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     const auto frames = station.Step().Frames();
     // Its seconds over without a judged frame, the run has tested nothing: it must not pass for
     // a run that did (a stop asked for by a signal, or a refused configuration, has said why).
-    const bool nothingJudged = frames == 0 && g_signal == 0 && !view.Refused();
+    const bool exhausted = station.Exhaustion().Happened();
+    const bool nothingJudged = frames == 0 && g_signal == 0 && !view.Refused() && !exhausted;
     if (nothingJudged) {
         events.Emit(MakeEvent<"error">(
             {{"message", view.Connected() ? "run ended without a judged frame: no frame was read after the connection"
@@ -285,9 +310,10 @@ int RunHeadless(const StartupOptions& options, std::ostream& out) {
     events.Emit(MakeEvent<"summary">({{"frames", frames},
                                       {"seconds", seconds},
                                       {"fps", seconds > 0 ? static_cast<double>(frames) / seconds : 0.0}}));
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    if (exhausted) return kExitResourcesExhausted;
     return nothingJudged ? 1 : 0;
 }
+
+}  // namespace
 
 }  // namespace zx

@@ -69,6 +69,7 @@ const char* const kStateConnected = "设备已连接";
 const char* const kStateDisconnected = "设备未连接";
 const char* const kSystemName = "通用触摸屏测试系统";
 const char* const kUnsettledPlacement = "产品在判定稳定前被取走：判为 FAIL（未稳定）";
+const char* const kResourcesExhausted = "系统资源不足，测试站已停止（结果输出已关闭），程序即将退出：\n";
 // A simulated panel must never pass for a real one: the mark goes wherever the operator looks.
 const char* const kSimulationMark = " [模拟]";
 const char* const kTitleSuffixGap = "        ";  // eight spaces before the statistics text
@@ -219,6 +220,7 @@ void CZentrix2Dlg::ConnectCommands() {
     connect(&notices_, &StationNotices::limitShow2, this, &CZentrix2Dlg::OnLimitShow2, queued);
     connect(&notices_, &StationNotices::linkError, this, &CZentrix2Dlg::OnLinkError, queued);
     connect(&notices_, &StationNotices::stationError, this, &CZentrix2Dlg::OnStationError, queued);
+    connect(&notices_, &StationNotices::resourcesExhausted, this, &CZentrix2Dlg::OnResourcesExhausted, queued);
     connect(
         &notices_, &StationNotices::placementSettled, this,
         [this](bool settled) {
@@ -264,6 +266,8 @@ void CZentrix2Dlg::InitialiseStation() {
     store.SetListener(&notices_);
     station_ =
         std::make_unique<Station>(devices_->Usb(), devices_->Hid(), std::move(store), notices_, &notices_);
+    station_->Exhaustion().SetHandler(
+        [this](const std::string& message) { emit notices_.resourcesExhausted(QString::fromStdString(message)); });
     WireStation();
     if (options_.difference) ToggleDifferenceMode();
     station_->OpenBridge();  // a missing bridge only silences the buzzer
@@ -492,6 +496,14 @@ void CZentrix2Dlg::OnLinkError() {
 
 void CZentrix2Dlg::OnStationError(const QString& message) {
     ShowMessage(OperatorMessage::Icon::Error, message);
+}
+
+// Out of memory or threads: the station stops first (acquisition ends, the result output goes
+// off), then the operator reads why, then the window closes.
+void CZentrix2Dlg::OnResourcesExhausted(const QString& message) {
+    ShutdownStation();
+    ShowMessage(OperatorMessage::Icon::Error, QString::fromUtf8(kResourcesExhausted) + message);
+    done(QDialog::Rejected);
 }
 
 void CZentrix2Dlg::ShowMessage(OperatorMessage::Icon icon, const QString& text) {

@@ -97,6 +97,7 @@ class CZentrix2Dlg final : public QDialog {
     void OnLimitShow2(int lParam);
     void OnLinkError();
     void OnStationError(const QString& message);
+    void OnResourcesExhausted(const QString& message);
 
     void UpdateEditMenu();
     void UpdateContextMenu();

@@ -71,6 +71,8 @@ signals:
     void placementSettled(bool settled);
     void settingsStoreFailed(const QString& message);
     void settingsStoreWorksAgain();
+    // The station ran out of memory or threads (ResourceExhaustion): it must end.
+    void resourcesExhausted(const QString& message);
 
 private:
     SettingsHandler settingsHandler_;

@@ -111,7 +111,13 @@ int UsbTransport::StartReceiving(const std::shared_ptr<UsbDeviceHandle>& handle)
     stopFlag_ = 0;
     streamFlag_ = 0;
     loopRunning_ = true;
-    loopThread_ = std::thread(&UsbTransport::ReceiveLoop, this, handle);
+    try {
+        loopThread_ = std::thread(&UsbTransport::ReceiveLoop, this, handle);
+    } catch (...) {
+        // No thread (out of threads, std::system_error): no loop runs, and the caller hears of it.
+        loopRunning_ = false;
+        throw;
+    }
     return 0;
 }
 
