@@ -32,6 +32,7 @@ inline constexpr std::array kStationEventCatalogue{
     CataloguedEvent{"step", "n title passed advice measurement code"},
     CataloguedEvent{"selftest", "passed end"},
     CataloguedEvent{"recover", "generation passed message operation code"},
+    CataloguedEvent{"database", "message queued"},
 };
 
 // The entry's index, or the catalogue's size when there is none. (Indices rather than pointers:

@@ -99,6 +99,14 @@ inline constexpr int kColourGroups = 10;
 inline constexpr std::int32_t kGroupDefaultUpper = 30000;
 inline constexpr std::int32_t kGroupDefaultLower = 10000;
 
+// Why a node failed its last judged frame (GridNode::failCauses); NS_LOW / NS_HIGH say only
+// which side. A shorted line is told by the node's NS_SHORT_ bits.
+inline constexpr std::uint8_t FC_THRESHOLD_LOW = 0x01;
+inline constexpr std::uint8_t FC_THRESHOLD_HIGH = 0x02;
+inline constexpr std::uint8_t FC_SAMPLE_LOW = 0x04;
+inline constexpr std::uint8_t FC_SAMPLE_HIGH = 0x08;
+inline constexpr std::uint8_t FC_ADJACENT = 0x10;
+
 // ---- Records ---------------------------------------------------------------------------
 
 // One node of the electrode matrix; a new node is all zero.
@@ -110,6 +118,7 @@ struct GridNode {
     Colour colour = 0;        // written by Recolour
     GridRect cell;            // written by the layout
     std::uint8_t group = 0;   // colour group 0 … 9
+    std::uint8_t failCauses = 0;  // FC_ bits: which tests the last judged frame failed it by
     double adjacentPercent = 0.0;  // hundredths of a percent (1000 = 10 %)
 };
 

@@ -110,6 +110,7 @@ void EvaluateNodes(GridData& data, const IntMatrix& frame) {
         for (int x = 0; x < xEnd; ++x) {
             GridNode& n = row[x];
             std::uint32_t s = n.status;
+            std::uint8_t causes = 0;
             if (chk & CHK_ZERO) {
                 s &= ~NS_ZERO;
                 if (n.value == 0) s |= NS_ZERO;
@@ -138,13 +139,28 @@ void EvaluateNodes(GridData& data, const IntMatrix& frame) {
                 s &= ~NS_HIGH;
                 std::uint32_t high = 0;
                 if (panel) {
-                    if (threshold && panelUpper < v) high |= RF_PANEL_FAIL;
-                    if (sample && upperLimit < v) high |= RF_PANEL_FAIL;
-                    if (around.any && around.max > adj.hi) high |= RF_PANEL_FAIL;
+                    if (threshold && panelUpper < v) {
+                        high |= RF_PANEL_FAIL;
+                        causes |= FC_THRESHOLD_HIGH;
+                    }
+                    if (sample && upperLimit < v) {
+                        high |= RF_PANEL_FAIL;
+                        causes |= FC_SAMPLE_HIGH;
+                    }
+                    if (around.any && around.max > adj.hi) {
+                        high |= RF_PANEL_FAIL;
+                        causes |= FC_ADJACENT;
+                    }
                 }
                 if (key) {
-                    if (threshold && keyUpper < v) high |= RF_KEY_FAIL;
-                    if (sample && upperLimit < v) high |= RF_KEY_FAIL;
+                    if (threshold && keyUpper < v) {
+                        high |= RF_KEY_FAIL;
+                        causes |= FC_THRESHOLD_HIGH;
+                    }
+                    if (sample && upperLimit < v) {
+                        high |= RF_KEY_FAIL;
+                        causes |= FC_SAMPLE_HIGH;
+                    }
                 }
                 if (high) s |= NS_HIGH;
                 fail |= high;
@@ -153,18 +169,34 @@ void EvaluateNodes(GridData& data, const IntMatrix& frame) {
                 s &= ~NS_LOW;
                 std::uint32_t low = 0;
                 if (panel) {
-                    if (threshold && v < panelLower) low |= RF_PANEL_FAIL;
-                    if (sample && v < lowerLimit) low |= RF_PANEL_FAIL;
-                    if (around.any && around.min < adj.lo) low |= RF_PANEL_FAIL;
+                    if (threshold && v < panelLower) {
+                        low |= RF_PANEL_FAIL;
+                        causes |= FC_THRESHOLD_LOW;
+                    }
+                    if (sample && v < lowerLimit) {
+                        low |= RF_PANEL_FAIL;
+                        causes |= FC_SAMPLE_LOW;
+                    }
+                    if (around.any && around.min < adj.lo) {
+                        low |= RF_PANEL_FAIL;
+                        causes |= FC_ADJACENT;
+                    }
                 }
                 if (key) {
-                    if (threshold && v < keyLower) low |= RF_KEY_FAIL;
-                    if (sample && v < lowerLimit) low |= RF_KEY_FAIL;
+                    if (threshold && v < keyLower) {
+                        low |= RF_KEY_FAIL;
+                        causes |= FC_THRESHOLD_LOW;
+                    }
+                    if (sample && v < lowerLimit) {
+                        low |= RF_KEY_FAIL;
+                        causes |= FC_SAMPLE_LOW;
+                    }
                 }
                 if (low) s |= NS_LOW;
                 fail |= low;
             }
             n.status = s;
+            n.failCauses = causes;
         }
     }
     data.resultFlags |= fail;

@@ -118,6 +118,32 @@ void RecordLog::RequestRecord(std::string_view scannerCode, std::uint32_t trigge
         WriteRecord(verdict, trigger);
 }
 
+void RecordLog::SetRowSink(RecordRowSink* sink) {
+    std::lock_guard lock(mutex_);
+    sink_ = sink;
+}
+
+void RecordLog::SubmitRow(std::int32_t counter, const LocalTime& time, const std::string& verdict,
+                          std::uint32_t trigger) {
+    if (!sink_) return;
+    RecordRow row;
+    row.counter = counter;
+    row.recordedAt = EpochSeconds(time);
+    row.localTime = FormatLocalTime(time);
+    row.model = ScannedTextAsUtf8(settings_.ProductModel);
+    row.scanner = ScannedTextAsUtf8(texts_.scannerCode);
+    row.verdict = verdict;
+    row.settled = trigger != kUnsettledPlacementTrigger;
+    row.trigger = row.settled ? trigger : kPlacementTrigger;
+    {
+        const grid::CColorGrid::Guard guard(grid_);
+        const grid::GridData& data = grid_.Data(guard);
+        row.testMode = data.testMode;
+        FillFrame(data, row);
+    }
+    sink_->Submit(std::move(row));
+}
+
 void RecordLog::RefreshTexts(const std::string& verdict) {
     if (settings_.ConnectType == kConnectNone) return;
     if (settings_.TestResult) texts_.result = verdict;
@@ -164,6 +190,7 @@ void RecordLog::WriteRecord(const std::string& verdict, std::uint32_t trigger) {
     usedBelow_ = anyUsed_ ? std::max<std::int64_t>(usedBelow_, next) : next;
     anyUsed_ = true;
 
+    if (written) SubmitRow(recorded, now, verdict, trigger);
     if (written && events_) {
         const nlohmann::json file = path ? nlohmann::json(path->string()) : nlohmann::json();
         const std::string scanner = ScannedTextAsUtf8(texts_.scannerCode);

@@ -28,6 +28,7 @@
 // still follow, and the next record is tried as usual. A written record is on the disk (flushed,
 // with its folder entry) before it is announced as a "record" event {path (null without a file),
 // counter, verdict, scanner, trigger}; a file mode that writes no file announces it at once.
+// A written record then goes, with the grid's judged frame, to the row sink (the database).
 
 #include <cstdint>
 #include <filesystem>
@@ -44,6 +45,7 @@
 #include "records/LocalTime.h"
 #include "records/RecordFolderClaim.h"
 #include "records/RecordRequester.h"
+#include "records/RecordRowSink.h"
 #include "records/RecordText.h"
 #include "records/RecordTone.h"
 
@@ -79,6 +81,10 @@ class RecordLog : public RecordRequester {
     // The local time of a record; the system clock unless replaced (tests).
     void SetClock(std::function<LocalTime()> clock);
 
+    // Where each written record goes besides its file (null: nowhere, the default). It must
+    // outlive the log or be replaced by null first.
+    void SetRowSink(RecordRowSink* sink);
+
     void RequestRecord(std::string_view scannerCode, std::uint32_t trigger) override;
 
   private:
@@ -89,6 +95,7 @@ class RecordLog : public RecordRequester {
     // Raises the counter to the lowest number that may still be used.
     void RaiseCounterToFloor();
     void ReportFailure(const std::filesystem::path& path, const std::string& reason) const;
+    void SubmitRow(std::int32_t counter, const LocalTime& time, const std::string& verdict, std::uint32_t trigger);
 
     const grid::CColorGrid& grid_;
     const CRegEditClass& store_;
@@ -100,6 +107,7 @@ class RecordLog : public RecordRequester {
     std::filesystem::path baseFolder_;
     std::uint32_t shortLines_ = 0;
     std::function<LocalTime()> clock_;
+    RecordRowSink* sink_ = nullptr;
     RecordTextValues texts_;
     RecordFolderClaim claim_;
     std::int64_t usedBelow_ = 0;  // every number this log has written a record with lies below

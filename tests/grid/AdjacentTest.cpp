@@ -113,6 +113,8 @@ TEST_F(AdjacentGrid, LowNeighbourMarksBothSides) {
     grid.EvaluateFrame(frame);
     EXPECT_EQ(Marks(0, 0), NS_LOW);   // 179 < lo 180 of the 200 node
     EXPECT_EQ(Marks(0, 1), NS_HIGH);  // 200 > hi 196 of the 179 node
+    EXPECT_EQ(grid.GetNode(0, 0).failCauses, FC_ADJACENT);
+    EXPECT_EQ(grid.GetNode(0, 1).failCauses, FC_ADJACENT);
 }
 
 TEST_F(AdjacentGrid, FarTooLowNodeIsMarkedHighAndItsNeighboursLow) {

@@ -86,6 +86,47 @@ INSTANTIATE_TEST_SUITE_P(
                  RF_PANEL_FAIL}),
     test::CaseName());
 
+// Why a node failed, as the records keep it: each test that failed it, whatever side.
+struct CauseCase {
+    const char* name;
+    std::uint32_t kind;
+    std::uint32_t mode;
+    std::int32_t reading;
+    std::uint8_t expected;
+};
+
+class FailCauseTable : public ::testing::TestWithParam<CauseCase> {};
+
+// Panel thresholds 19000 … 28000, key thresholds 1000 … 2000, sample limits 20000 … 22000.
+TEST_P(FailCauseTable, NamesEveryTestThatFailedTheNode) {
+    const CauseCase& c = GetParam();
+    CColorGrid grid;
+    grid.SetSize(1, 1);
+    grid.ApplyStatusAt(c.kind, 0, 0, OP_ASSIGN);
+    grid.SetTestMode(c.mode);
+    grid.SetPanelThresholds(19000, 28000);
+    grid.SetKeyThresholds(1000, 2000);
+    grid.SetSampleUpper(Frame(1, 1, 22000));
+    grid.SetSampleLower(Frame(1, 1, 20000));
+    Arm(grid);
+    grid.EvaluateFrame(Frame(1, 1, 5));  // a failing frame first: causes must not stick
+    grid.EvaluateFrame(Frame(1, 1, c.reading));
+    EXPECT_EQ(grid.GetNode(0, 0).failCauses, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, FailCauseTable,
+    ::testing::Values(CauseCase{"inside both passes", P, TH | SA, 21000, 0},
+                      CauseCase{"below threshold only", P, TH, 18000, FC_THRESHOLD_LOW},
+                      CauseCase{"above threshold only", P, TH, 29000, FC_THRESHOLD_HIGH},
+                      CauseCase{"below sample inside thresholds", P, TH | SA, 19500, FC_SAMPLE_LOW},
+                      CauseCase{"above sample inside thresholds", P, TH | SA, 23000, FC_SAMPLE_HIGH},
+                      CauseCase{"below both", P, TH | SA, 18000, FC_THRESHOLD_LOW | FC_SAMPLE_LOW},
+                      CauseCase{"key above its threshold", K, TH, 2500, FC_THRESHOLD_HIGH},
+                      CauseCase{"masked never has a cause", NS_MASK | P, TH, 1, 0},
+                      CauseCase{"zero node has no cause", P, TH, 0, 0}),
+    test::CaseName());
+
 TEST(EvaluateFrame, ReadingEqualToALimitOnEveryNodePasses) {
     CColorGrid grid;
     grid.SetSize(52, 32);

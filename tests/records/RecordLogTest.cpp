@@ -207,6 +207,50 @@ TEST_F(RecordLogTest, AnUnsettledPlacementIsAFailRecordMarkedUnsettled) {
               "\r\n" + kCounterLabel + "\r\n0\r\n" + kResultLabel + "\r\nFAIL\r\n" + kDashes + "\r\n");
 }
 
+// What the records database receives: every written record with its judged frame, nothing for
+// a record that could not be written or was filtered out.
+class CollectingSink : public RecordRowSink {
+  public:
+    void Submit(RecordRow row) override { rows.push_back(std::move(row)); }
+    std::vector<RecordRow> rows;
+};
+
+TEST_F(RecordLogTest, AWrittenRecordGoesToTheSinkWithItsFrameAndWhyNodesFailed) {
+    CollectingSink sink;
+    log.SetRowSink(&sink);
+    Change([](ScannerSettings& s) { s.TestResultOnlyFail = 1; });
+    Judge('F');  // 30000 everywhere, 30001 at X1/Y1: all above the upper threshold 28000
+    log.RequestRecord("SN-1", 0x800);
+    ASSERT_EQ(sink.rows.size(), 1u);
+    const RecordRow& row = sink.rows[0];
+    EXPECT_EQ(row.counter, 0);
+    EXPECT_EQ(row.verdict, "FAIL");
+    EXPECT_TRUE(row.settled);
+    EXPECT_EQ(row.scanner, "SN-1");
+    EXPECT_EQ(row.model, "RU-VIR888");
+    EXPECT_EQ(row.localTime, "2024-01-31 08:05:09");
+    EXPECT_EQ(row.testMode, grid::TM_THRESHOLD);
+    EXPECT_EQ(row.xCount, 2);
+    EXPECT_EQ(row.yCount, 2);
+    EXPECT_EQ(row.readings, (std::vector<std::int32_t>{30000, 30000, 30000, 30001}));
+    EXPECT_EQ(row.failures, (std::vector<NodeFailure>{{0, 0, "high"}, {1, 0, "high"}, {0, 1, "high"}, {1, 1, "high"}}));
+
+    log.RequestRecord("", kUnsettledPlacementTrigger);
+    ASSERT_EQ(sink.rows.size(), 2u);
+    EXPECT_FALSE(sink.rows[1].settled);
+    EXPECT_EQ(sink.rows[1].trigger, kPlacementTrigger);
+
+    Change([](ScannerSettings& s) { s.TestResultOnlyFail = 0; });  // filtered out: no record, no row
+    log.RequestRecord("", 0);
+    WriteBytes(folder.path() / "plain", "x");
+    log.SetBaseFolder(folder.path() / "plain" / "records");  // cannot be written: no row
+    Change([](ScannerSettings& s) { s.TestResultOnlyFail = 1; });
+    log.RequestRecord("", 0);
+    EXPECT_EQ(events.Named("error").size(), 1u);
+    EXPECT_EQ(sink.rows.size(), 2u);
+    log.SetRowSink(nullptr);
+}
+
 TEST_F(RecordLogTest, RawDataIsFollowedByAnEmptyLine) {
     Change([](ScannerSettings& s) {
         s.FilenameFormatString = "raw";

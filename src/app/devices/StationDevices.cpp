@@ -1,5 +1,7 @@
 #include "app/devices/StationDevices.h"
 
+#include <QStandardPaths>
+
 #include "device/backend/HidapiBackend.h"
 #include "device/backend/LibusbBackend.h"
 #include "device/scanner/EvdevKeyboardReader.h"
@@ -30,6 +32,12 @@ StationDevices::StationDevices(const StartupOptions& options) {
 
 std::filesystem::path StationDevices::RecordFolder() const {
     return simulated_ ? simulated_->RunFolder() : std::filesystem::current_path();
+}
+
+std::filesystem::path StationDevices::DatabaseFile() const {
+    if (simulated_) return simulated_->RunFolder() / "records.sqlite";
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return std::filesystem::path(data.toStdString()) / "Zentrix2" / "records.sqlite";
 }
 
 }  // namespace zx

@@ -31,6 +31,9 @@ public:
     const QString& StoreFile() const { return storeFile_; }
     // Where record files go: the current directory, or the simulation's folder.
     std::filesystem::path RecordFolder() const;
+    // The station's records database file: in the station's data folder
+    // ($XDG_DATA_HOME/Zentrix2), or in the simulation's folder.
+    std::filesystem::path DatabaseFile() const;
     // The virtual devices of a simulated run; null on real hardware.
     SimulatedDevices* Simulated() { return simulated_.get(); }
 

@@ -1,19 +1,39 @@
 #include "app/devices/StationOutputs.h"
 
 #include "device/controller/PinFaultResult.h"
+#include "records/database/RecordDatabaseSettings.h"
 
 namespace zx {
 
-StationOutputs::StationOutputs(Station& station, std::filesystem::path recordFolder, StationEvents* events)
+namespace {
+
+RecordDatabaseWriter::Target DatabaseTarget(const CRegEditClass& store, const std::filesystem::path& file) {
+    const RecordDatabaseSettings settings = ReadRecordDatabaseSettings(store);
+    RecordDatabaseWriter::Target target;
+    target.localFile = file;
+    target.server = settings.server;
+    target.station = settings.station;
+    return target;
+}
+
+}  // namespace
+
+StationOutputs::StationOutputs(Station& station, std::filesystem::path recordFolder,
+                               const std::filesystem::path& databaseFile, StationEvents* events)
     : station_(station),
+      database_(DatabaseTarget(station.Store(), databaseFile), events),
       log_(station.Grid(), station.Store(), tone_, events),
       triggers_(scans_, log_),
       reporter_(station.Grid(), station.Bridge(), log_, scans_, events) {
     log_.SetBaseFolder(std::move(recordFolder));
+    log_.SetRowSink(&database_);
     station_.Step().SetReporter(this);
 }
 
-StationOutputs::~StationOutputs() { station_.Step().SetReporter(nullptr); }
+StationOutputs::~StationOutputs() {
+    station_.Step().SetReporter(nullptr);
+    log_.SetRowSink(nullptr);
+}
 
 void StationOutputs::ApplySettings(const StationSettings& settings, const PlacementSettings& placement) {
     {

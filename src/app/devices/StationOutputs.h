@@ -1,7 +1,7 @@
 #pragma once
 // What a judged frame leads to: the buzzer output and the placement record request of the
-// result reporter, and the test record log with its tone. One per station window or headless
-// run; it is the frame step's reporter.
+// result reporter, and the test record log with its tone, each written record also going to
+// the records database. One per station window or headless run; it is the frame step's reporter.
 
 #include <filesystem>
 #include <mutex>
@@ -13,13 +13,16 @@
 #include "records/ResultReporter.h"
 #include "records/ScanBuffer.h"
 #include "records/scanner/ScanTriggers.h"
+#include "records/database/RecordDatabaseWriter.h"
 
 namespace zx {
 
 class StationOutputs : public FrameReporter {
 public:
-    // Sets itself as the station's reporter; `events` may be null.
-    StationOutputs(Station& station, std::filesystem::path recordFolder, StationEvents* events);
+    // Sets itself as the station's reporter; `events` may be null. The records database is the
+    // SQLite file `databaseFile`, feeding the line's server when the settings store names one.
+    StationOutputs(Station& station, std::filesystem::path recordFolder, const std::filesystem::path& databaseFile,
+                   StationEvents* events);
     ~StationOutputs() override;
     StationOutputs(const StationOutputs&) = delete;
     StationOutputs& operator=(const StationOutputs&) = delete;
@@ -45,6 +48,7 @@ public:
 
 private:
     Station& station_;
+    RecordDatabaseWriter database_;  // before the log: it outlives the log's last record
     AlsaTone tone_;
     RecordLog log_;
     ScanBuffer scans_;

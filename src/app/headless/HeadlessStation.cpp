@@ -200,7 +200,7 @@ int RunStation(const StartupOptions& options, JsonLineEvents& events) {
     if (options.frames > 0) station.Step().SetFrameLimit(static_cast<std::uint64_t>(options.frames));
     station.Startup().SetEvents(&events);
     if (options.difference) station.SetDifferenceMode(true);
-    StationOutputs outputs(station, devices->RecordFolder(), &events);
+    StationOutputs outputs(station, devices->RecordFolder(), devices->DatabaseFile(), &events);
     view.SetOutputs(&outputs);
     // The scanner's COM port is served by this thread's loop, like the window's thread serves it.
     HeadlessScannerView scannerView(events);

@@ -242,6 +242,20 @@ void CZentrix2Dlg::ConnectCommands() {
             ShowSystemPane();
         },
         queued);
+    connect(
+        &notices_, &StationNotices::databaseFailed, this,
+        [this](const QString& message) {
+            databaseFailure_ = message;
+            ShowSystemPane();
+        },
+        queued);
+    connect(
+        &notices_, &StationNotices::databaseWorksAgain, this,
+        [this] {
+            databaseFailure_.clear();
+            ShowSystemPane();
+        },
+        queued);
 }
 
 // ---- window initialisation, layout, closing ------------------------------------------------
@@ -280,7 +294,8 @@ void CZentrix2Dlg::InitialiseStation() {
 }
 
 void CZentrix2Dlg::WireStation() {
-    outputs_ = std::make_unique<StationOutputs>(*station_, devices_->RecordFolder(), &notices_);
+    outputs_ = std::make_unique<StationOutputs>(*station_, devices_->RecordFolder(), devices_->DatabaseFile(),
+                                                &notices_);
     parameterFile_ = std::make_unique<ParameterFileCommand>(*this, *station_, messages_);
     sampleLimits_ =
         std::make_unique<SampleLimitsCommand>(*this, *station_, messages_, [this] { grid_->update(); });
@@ -435,13 +450,15 @@ void CZentrix2Dlg::ShowDisconnected() {
 }
 
 // The system name, or while the settings store fails, why it fails: a full disk must not go
-// unnoticed until the next start runs on lost settings. Next in line: keyboards the scanner
-// cannot read, a product taken away unsettled; then the parameter file --params loaded.
+// unnoticed until the next start runs on lost settings. Next in line: a records database that
+// cannot be written, keyboards the scanner cannot read, a product taken away unsettled; then the
+// parameter file --params loaded.
 void CZentrix2Dlg::ShowSystemPane() {
     const QString mark = options_.simulate ? QString::fromUtf8(kSimulationMark) : QString();
-    const QString problem = !storeFailure_.isEmpty()     ? storeFailure_
-                            : !scannerProblem_.isEmpty() ? scannerProblem_
-                                                         : placementProblem_;
+    const QString problem = !storeFailure_.isEmpty()      ? storeFailure_
+                            : !databaseFailure_.isEmpty() ? databaseFailure_
+                            : !scannerProblem_.isEmpty()  ? scannerProblem_
+                                                          : placementProblem_;
     const bool failing = !problem.isEmpty();
     const bool note = !failing && !parametersNote_.isEmpty();
     statusBar_->SetPaneText(kPaneSystem, failing ? problem

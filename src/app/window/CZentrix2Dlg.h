@@ -132,6 +132,7 @@ class CZentrix2Dlg final : public QDialog {
     bool connected_ = false;
     bool shutDown_ = false;
     QString storeFailure_;  // why the settings store fails, empty while it works
+    QString databaseFailure_;  // why the records database cannot be written, empty while it works
     QString scannerProblem_;  // why keyboard scanners cannot be read, empty while they can
     QString placementProblem_;  // the last product was taken away unsettled, empty once one settles
     bool startupParametersDue_ = false;  // --params waits for the first connection

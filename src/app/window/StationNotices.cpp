@@ -28,7 +28,14 @@ void StationNotices::Emit(const nlohmann::json& event) {
     // the operator sees it until a product settles again.
     if (name == "placement" && !event.value("present", true) && event.value("value", 0) >= 0)
         emit placementSettled(event.value("settled", true));
+    if (name == "database") emit databaseWorksAgain();
     if (name != "error") return;
+    // The records database waits for the server or the disk; the line goes on: the status bar
+    // says so, not a box that stops the operator.
+    if (event.value("source", "") == "database") {
+        emit databaseFailed(QString::fromStdString(event.value("message", "")).replace('\n', QStringLiteral("：")));
+        return;
+    }
     // A folder that cannot take records fails every one of them: one box for the run, not a
     // stack of them, until a record is written again.
     if (event.value("source", "") == "record" && recordsFailing_.exchange(true)) return;

@@ -73,6 +73,9 @@ signals:
     void settingsStoreWorksAgain();
     // The station ran out of memory or threads (ResourceExhaustion): it must end.
     void resourcesExhausted(const QString& message);
+    // The records database cannot be written (one line), and it works again.
+    void databaseFailed(const QString& message);
+    void databaseWorksAgain();
 
 private:
     SettingsHandler settingsHandler_;
