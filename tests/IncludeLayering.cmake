@@ -17,6 +17,7 @@ set(forbidden_app_gridview "app/(window|devices|headless|service|startup|${flows
 set(forbidden_app_devices "app/(window|gridview|headless|service|startup|${flows})")
 set(forbidden_app_headless "app/(window|gridview|service|startup|${flows})")
 set(forbidden_app_service "app/(window|headless|startup|${flows})")
+set(forbidden_app_database "app/(window|gridview|headless|service|startup|${flows})")
 set(forbidden_app_window "app/(headless|service|startup)")
 foreach(flow IN ITEMS adjacent areas commands marks nodelimits placement samples scannersettings
                       screenlimits tuning)
@@ -44,12 +45,13 @@ endforeach()
 
 file(GLOB sources "${SOURCE_DIR}/app/*.h" "${SOURCE_DIR}/app/*.cpp")
 check_sources("${sources}" "^[ \t]*#[ \t]*include[ \t]+\"${forbidden_app_top}/")
-foreach(folder gridview devices headless service window adjacent areas commands marks nodelimits
+foreach(folder gridview devices headless service database window adjacent areas commands marks nodelimits
                placement samples scannersettings screenlimits tuning)
   file(GLOB_RECURSE sources "${SOURCE_DIR}/app/${folder}/*.h" "${SOURCE_DIR}/app/${folder}/*.cpp")
   check_sources("${sources}" "^[ \t]*#[ \t]*include[ \t]+\"(${forbidden_app_${folder}})/")
 endforeach()
-file(GLOB_RECURSE sources "${SOURCE_DIR}/app/headless/*.h" "${SOURCE_DIR}/app/headless/*.cpp")
+file(GLOB_RECURSE sources "${SOURCE_DIR}/app/headless/*.h" "${SOURCE_DIR}/app/headless/*.cpp"
+     "${SOURCE_DIR}/app/database/*.h" "${SOURCE_DIR}/app/database/*.cpp")
 check_sources("${sources}" "^[ \t]*#[ \t]*include[ \t]+<(${widget_headers})>")
 
 if(violations)

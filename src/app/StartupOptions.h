@@ -2,6 +2,7 @@
 // Options given on the command line that the main window works with.
 
 #include <QString>
+#include <QStringList>
 
 namespace zx {
 
@@ -26,6 +27,12 @@ struct StartupOptions {
     // --generation=old|new: the configuration `recover --headless` puts the controller in.
     QString generation;
     QString updateServer;  // empty: the configured server
+    // import-records [--db=DB] [--station=NAME] DIR…: the record folders to read, the records
+    // database (an SQLite file or a libpq connection string; empty: the station's own file) and
+    // the station the records are from (empty: this station's name).
+    QStringList importFolders;
+    QString database;
+    QString station;
 };
 
 }  // namespace zx

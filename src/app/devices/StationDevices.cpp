@@ -10,6 +10,22 @@
 
 namespace zx {
 
+namespace {
+
+constexpr const char* kDatabaseFileName = "records.sqlite";
+
+std::filesystem::path SimulationFolderOf(const StartupOptions& options) {
+    return options.simulationFolder.isEmpty() ? SimulatedDevices::DefaultRunFolder()
+                                              : std::filesystem::path(options.simulationFolder.toStdString());
+}
+
+std::filesystem::path StationDataFolder() {
+    return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString()) /
+           "Zentrix2";
+}
+
+}  // namespace
+
 StationDevices::StationDevices(const StartupOptions& options) {
     if (!options.simulate) {
         usb_ = std::make_unique<LibusbBackend>();
@@ -21,9 +37,7 @@ StationDevices::StationDevices(const StartupOptions& options) {
     }
     const sim::Scenario scenario =
         options.scenarioFile.isEmpty() ? sim::Scenario{} : sim::LoadScenario(options.scenarioFile.toStdString());
-    const std::filesystem::path folder = options.simulationFolder.isEmpty()
-                                             ? SimulatedDevices::DefaultRunFolder()
-                                             : std::filesystem::path(options.simulationFolder.toStdString());
+    const std::filesystem::path folder = SimulationFolderOf(options);
     simulated_ = std::make_unique<SimulatedDevices>(scenario, folder);
     hid_ = simulated_->Hid();
     storeFile_ = simulated_->StoreFile();
@@ -35,9 +49,16 @@ std::filesystem::path StationDevices::RecordFolder() const {
 }
 
 std::filesystem::path StationDevices::DatabaseFile() const {
-    if (simulated_) return simulated_->RunFolder() / "records.sqlite";
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return std::filesystem::path(data.toStdString()) / "Zentrix2" / "records.sqlite";
+    return simulated_ ? simulated_->RunFolder() / kDatabaseFileName : StationDataFolder() / kDatabaseFileName;
+}
+
+std::filesystem::path StationDevices::DatabaseFileFor(const StartupOptions& options) {
+    return (options.simulate ? SimulationFolderOf(options) : StationDataFolder()) / kDatabaseFileName;
+}
+
+QString StationDevices::StoreFileFor(const StartupOptions& options) {
+    if (options.simulate) return QString::fromStdString((SimulationFolderOf(options) / "Zentrix2.ini").string());
+    return CRegEditClass::DefaultStoreFile();
 }
 
 }  // namespace zx

@@ -34,6 +34,9 @@ public:
     // The station's records database file: in the station's data folder
     // ($XDG_DATA_HOME/Zentrix2), or in the simulation's folder.
     std::filesystem::path DatabaseFile() const;
+    // The same, and the settings store, for options without devices (command-line tools).
+    static std::filesystem::path DatabaseFileFor(const StartupOptions& options);
+    static QString StoreFileFor(const StartupOptions& options);
     // The virtual devices of a simulated run; null on real hardware.
     SimulatedDevices* Simulated() { return simulated_.get(); }
 

@@ -42,6 +42,8 @@ int CZentrix2App::run(const CommandLine& commandLine) {
         case RunMode::Recovery:
             recoveryTool->exec();
             break;
+        case RunMode::ImportRecords:  // a command-line tool: main() runs it, with no window
+            break;
         case RunMode::UnknownParameter:
             messages_.show(
                 {OperatorMessage::Icon::Error, QString(), QString::fromUtf8(kUnknownParameter), true});

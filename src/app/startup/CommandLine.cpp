@@ -15,6 +15,7 @@ RunMode runModeFor(const std::optional<QString>& argument) {
     // Exact and case-sensitive: "Test" is not "test".
     if (*argument == QStringLiteral("test")) return RunMode::SelfTest;
     if (*argument == QStringLiteral("recover")) return RunMode::Recovery;
+    if (*argument == QStringLiteral("import-records")) return RunMode::ImportRecords;
     return RunMode::UnknownParameter;
 }
 
@@ -35,14 +36,19 @@ bool isValueOption(const QString& argument, const QString& name) {
 CommandLine parseCommandLine(const QStringList& arguments) {
     CommandLine result;
     std::optional<QString> runModeArgument;
+    QStringList furtherArguments;
     const auto fail = [&result](const QString& message) {
         if (result.optionError.isEmpty()) result.optionError = message;
     };
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (!argument.startsWith(kOptionPrefix)) {
-            // Only the first one decides; further arguments are ignored.
-            if (!runModeArgument) runModeArgument = argument;
+            // Only the first one decides; further arguments are ignored, except import-records'
+            // folders.
+            if (!runModeArgument)
+                runModeArgument = argument;
+            else
+                furtherArguments << argument;
         } else if (argument == QStringLiteral("--help")) {
             result.helpRequested = true;
         } else if (argument == QStringLiteral("--version")) {
@@ -89,11 +95,22 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             const auto value = optionValue(arguments, i, QStringLiteral("--sim-dir"));
             result.options.simulationFolder = value.value_or(QString());
             if (result.options.simulationFolder.isEmpty()) fail(QStringLiteral("option --sim-dir needs a folder"));
+        } else if (isValueOption(argument, QStringLiteral("--db"))) {
+            result.options.database = optionValue(arguments, i, QStringLiteral("--db")).value_or(QString());
+            if (result.options.database.isEmpty())
+                fail(QStringLiteral("option --db needs an SQLite file or a connection string"));
+        } else if (isValueOption(argument, QStringLiteral("--station"))) {
+            result.options.station = optionValue(arguments, i, QStringLiteral("--station")).value_or(QString());
+            if (result.options.station.isEmpty()) fail(QStringLiteral("option --station needs a name"));
         } else {
             fail(QStringLiteral("unknown option '%1'").arg(argument));
         }
     }
     result.runMode = runModeFor(runModeArgument);
+    if (result.runMode == RunMode::ImportRecords) {
+        result.options.importFolders = furtherArguments;
+        if (furtherArguments.isEmpty()) fail(QStringLiteral("import-records needs at least one record folder"));
+    }
     if (result.runMode == RunMode::Recovery && result.options.headless && result.options.generation.isEmpty())
         fail(QStringLiteral("recover --headless needs --generation=old or --generation=new"));
     return result;
@@ -105,6 +122,7 @@ QString usageText() {
         "                [--sim-dir=DIR] [--params=FILE] [--difference]\n"
         "                [--check-update [--update-server=HOST[:PORT]]] [--version] [--help]\n"
         "       zentrix2 recover --headless --generation=old|new [--simulate[=SCENARIO]]\n"
+        "       zentrix2 import-records [--db=DB] [--station=NAME] [--simulate [--sim-dir=DIR]] DIR...\n"
         "\n"
         "Zentrix2 touch-panel test station.\n"
         "\n"
@@ -112,7 +130,9 @@ QString usageText() {
         "  (none)                 the main test window\n"
         "  test                   the tester self-test tool\n"
         "  recover                the generation switch and recovery tool\n"
-        "Further arguments are ignored.\n"
+        "  import-records DIR...  put the records of the record folders DIR... into the records\n"
+        "                         database (no window); a record already there is kept once\n"
+        "Further arguments are ignored (but import-records' folders).\n"
         "\n"
         "Options:\n"
         "  --simulate[=SCENARIO]  run on the built-in simulator, optionally with a scenario file\n"
@@ -133,6 +153,11 @@ QString usageText() {
         "                         exit (0 up to date or downloaded, 1 on a failure)\n"
         "  --update-server=HOST[:PORT]\n"
         "                         the update server for this check instead of the configured one\n"
+        "  --db=DB                import-records: the records database, an SQLite file or a libpq\n"
+        "                         connection string (\"host=H dbname=D user=U\"); default the\n"
+        "                         station's own file (of the simulation with --simulate)\n"
+        "  --station=NAME         import-records: the station the records are from (default this\n"
+        "                         station's name)\n"
         "  --version              print the program version and the source revision it was built\n"
         "                         from, and exit\n"
         "  --help                 print this help and exit\n");

@@ -13,6 +13,7 @@ enum class RunMode {
     MainWindow,        // no run-mode argument
     SelfTest,          // "test"
     Recovery,          // "recover"
+    ImportRecords,     // "import-records": record folders into the records database, no window
     UnknownParameter,  // anything else: error message, no window
 };
 

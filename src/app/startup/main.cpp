@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/ApplicationIcon.h"
+#include "app/database/RecordImport.h"
 #include "app/startup/CZentrix2App.h"
 #include "app/ExitCode.h"
 #include "app/headless/HeadlessStation.h"
@@ -50,6 +51,12 @@ int main(int argc, char* argv[]) {
         const std::optional<QString> server =
             early.options.updateServer.isEmpty() ? std::nullopt : std::optional<QString>(early.options.updateServer);
         return zx::RunHeadlessUpdateCheck(zx::CRegEditClass(), server, std::cout);
+    }
+
+    if (early.runMode == zx::RunMode::ImportRecords) {
+        // Reads files and writes a database: no device, no window, no single-instance lock.
+        QCoreApplication application(argc, argv);
+        return zx::RunRecordImport(early.options, std::cout);
     }
 
     if (early.options.headless) {
