@@ -33,6 +33,12 @@ struct StartupOptions {
     QStringList importFolders;
     QString database;
     QString station;
+    // report [--db=DB] [--since=T] [--until=T] [--model=M] --out=FILE: the span (empty: from
+    // today's 00:00 until now), the product model (empty: all) and the HTML file to write.
+    QString since;
+    QString until;
+    QString model;
+    QString reportFile;
 };
 
 }  // namespace zx

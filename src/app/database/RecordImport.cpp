@@ -4,23 +4,14 @@
 
 #include "app/devices/StationDevices.h"
 #include "app/ExitCode.h"
+#include "app/database/RecordDatabaseChoice.h"
 #include "params/CRegEditClass.h"
-#include "records/database/RecordDatabase.h"
 #include "records/database/RecordDatabaseSettings.h"
 #include "records/database/RecordFileReader.h"
 
 namespace zx {
 
 namespace {
-
-// --db: a libpq connection string ("host=… dbname=…", it has "=") or an SQLite file; none: the
-// station's own SQLite file.
-RecordDatabase DatabaseFor(const StartupOptions& options) {
-    const std::string db = options.database.toStdString();
-    if (db.empty()) return RecordDatabase::Sqlite(StationDevices::DatabaseFileFor(options));
-    if (db.find('=') != std::string::npos) return RecordDatabase::Postgres(db);
-    return RecordDatabase::Sqlite(db);
-}
 
 std::string StationFor(const StartupOptions& options) {
     if (!options.station.isEmpty()) return options.station.toStdString();
@@ -34,7 +25,7 @@ int RunRecordImport(const StartupOptions& options, std::ostream& out) {
         out << "import-records: no record folder given\n";
         return kExitUsageError;
     }
-    RecordDatabase database = DatabaseFor(options);
+    RecordDatabase database = ChosenRecordDatabase(options);
     if (!database.Open()) {
         out << "import-records: the records database cannot be opened: " << database.LastError() << "\n";
         return kExitFailure;

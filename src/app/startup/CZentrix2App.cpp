@@ -42,7 +42,8 @@ int CZentrix2App::run(const CommandLine& commandLine) {
         case RunMode::Recovery:
             recoveryTool->exec();
             break;
-        case RunMode::ImportRecords:  // a command-line tool: main() runs it, with no window
+        case RunMode::ImportRecords:  // command-line tools: main() runs them, with no window
+        case RunMode::Report:
             break;
         case RunMode::UnknownParameter:
             messages_.show(

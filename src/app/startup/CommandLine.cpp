@@ -16,6 +16,7 @@ RunMode runModeFor(const std::optional<QString>& argument) {
     if (*argument == QStringLiteral("test")) return RunMode::SelfTest;
     if (*argument == QStringLiteral("recover")) return RunMode::Recovery;
     if (*argument == QStringLiteral("import-records")) return RunMode::ImportRecords;
+    if (*argument == QStringLiteral("report")) return RunMode::Report;
     return RunMode::UnknownParameter;
 }
 
@@ -99,6 +100,18 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             result.options.database = optionValue(arguments, i, QStringLiteral("--db")).value_or(QString());
             if (result.options.database.isEmpty())
                 fail(QStringLiteral("option --db needs an SQLite file or a connection string"));
+        } else if (isValueOption(argument, QStringLiteral("--since"))) {
+            result.options.since = optionValue(arguments, i, QStringLiteral("--since")).value_or(QString());
+            if (result.options.since.isEmpty()) fail(QStringLiteral("option --since needs a time"));
+        } else if (isValueOption(argument, QStringLiteral("--until"))) {
+            result.options.until = optionValue(arguments, i, QStringLiteral("--until")).value_or(QString());
+            if (result.options.until.isEmpty()) fail(QStringLiteral("option --until needs a time"));
+        } else if (isValueOption(argument, QStringLiteral("--model"))) {
+            result.options.model = optionValue(arguments, i, QStringLiteral("--model")).value_or(QString());
+            if (result.options.model.isEmpty()) fail(QStringLiteral("option --model needs a product model"));
+        } else if (isValueOption(argument, QStringLiteral("--out"))) {
+            result.options.reportFile = optionValue(arguments, i, QStringLiteral("--out")).value_or(QString());
+            if (result.options.reportFile.isEmpty()) fail(QStringLiteral("option --out needs a file"));
         } else if (isValueOption(argument, QStringLiteral("--station"))) {
             result.options.station = optionValue(arguments, i, QStringLiteral("--station")).value_or(QString());
             if (result.options.station.isEmpty()) fail(QStringLiteral("option --station needs a name"));
@@ -111,6 +124,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         result.options.importFolders = furtherArguments;
         if (furtherArguments.isEmpty()) fail(QStringLiteral("import-records needs at least one record folder"));
     }
+    if (result.runMode == RunMode::Report && result.options.reportFile.isEmpty())
+        fail(QStringLiteral("report needs --out=FILE"));
     if (result.runMode == RunMode::Recovery && result.options.headless && result.options.generation.isEmpty())
         fail(QStringLiteral("recover --headless needs --generation=old or --generation=new"));
     return result;
@@ -123,6 +138,7 @@ QString usageText() {
         "                [--check-update [--update-server=HOST[:PORT]]] [--version] [--help]\n"
         "       zentrix2 recover --headless --generation=old|new [--simulate[=SCENARIO]]\n"
         "       zentrix2 import-records [--db=DB] [--station=NAME] [--simulate [--sim-dir=DIR]] DIR...\n"
+        "       zentrix2 report [--db=DB] [--since=T] [--until=T] [--model=M] --out=FILE\n"
         "\n"
         "Zentrix2 touch-panel test station.\n"
         "\n"
@@ -132,6 +148,9 @@ QString usageText() {
         "  recover                the generation switch and recovery tool\n"
         "  import-records DIR...  put the records of the record folders DIR... into the records\n"
         "                         database (no window); a record already there is kept once\n"
+        "  report                 write the shift report of the records database as one HTML file\n"
+        "                         (no window): yield, panels per hour, failures by cause, the\n"
+        "                         per-node failure map and the nodes that failed most\n"
         "Further arguments are ignored (but import-records' folders).\n"
         "\n"
         "Options:\n"
@@ -153,11 +172,15 @@ QString usageText() {
         "                         exit (0 up to date or downloaded, 1 on a failure)\n"
         "  --update-server=HOST[:PORT]\n"
         "                         the update server for this check instead of the configured one\n"
-        "  --db=DB                import-records: the records database, an SQLite file or a libpq\n"
+        "  --db=DB                import-records, report: the records database, an SQLite file or a libpq\n"
         "                         connection string (\"host=H dbname=D user=U\"); default the\n"
         "                         station's own file (of the simulation with --simulate)\n"
         "  --station=NAME         import-records: the station the records are from (default this\n"
         "                         station's name)\n"
+        "  --since=T, --until=T   report: the span, local time YYYY-MM-DD or YYYY-MM-DD HH:MM[:SS]\n"
+        "                         (default from today's 00:00 until now)\n"
+        "  --model=M              report: only the records of product model M\n"
+        "  --out=FILE             report: the HTML file to write\n"
         "  --version              print the program version and the source revision it was built\n"
         "                         from, and exit\n"
         "  --help                 print this help and exit\n");

@@ -14,6 +14,7 @@ enum class RunMode {
     SelfTest,          // "test"
     Recovery,          // "recover"
     ImportRecords,     // "import-records": record folders into the records database, no window
+    Report,            // "report": the shift report of the records database as HTML, no window
     UnknownParameter,  // anything else: error message, no window
 };
 

@@ -6,6 +6,7 @@
 
 #include "app/ApplicationIcon.h"
 #include "app/database/RecordImport.h"
+#include "app/database/RecordReport.h"
 #include "app/startup/CZentrix2App.h"
 #include "app/ExitCode.h"
 #include "app/headless/HeadlessStation.h"
@@ -57,6 +58,10 @@ int main(int argc, char* argv[]) {
         // Reads files and writes a database: no device, no window, no single-instance lock.
         QCoreApplication application(argc, argv);
         return zx::RunRecordImport(early.options, std::cout);
+    }
+    if (early.runMode == zx::RunMode::Report) {
+        QCoreApplication application(argc, argv);
+        return zx::RunRecordReport(early.options, std::cout);
     }
 
     if (early.options.headless) {

@@ -22,6 +22,8 @@ QStringList RecordSchemaStatements(SqlDialect dialect) {
         " readings " + blob + " NOT NULL,"
         " PRIMARY KEY (station, counter, recorded_at))",
         "CREATE INDEX IF NOT EXISTS test_records_time ON test_records (recorded_at)",
+        // A panel's earlier tests (first-pass yield) are found by its scanned code.
+        "CREATE INDEX IF NOT EXISTS test_records_scanner ON test_records (scanner, recorded_at)",
         "CREATE TABLE IF NOT EXISTS node_failures ("
         " station TEXT NOT NULL,"
         " counter BIGINT NOT NULL,"

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "DatabaseTestSupport.h"
+#include "records/database/ShiftFigures.h"
 
 namespace zx::test {
 namespace {
@@ -58,6 +59,61 @@ TEST_P(RecordDatabaseKinds, OpeningAgainKeepsTheRecordsAndTheTables) {
     ASSERT_TRUE(db.Open()) << db.LastError();
     EXPECT_EQ(Count(db, "test_records"), 1);
     EXPECT_EQ(Count(db, "schema_version"), 1);
+}
+
+// A panel that failed and passed its retest, a good one, an unsettled one without a code, and one
+// of another model.
+TEST_P(RecordDatabaseKinds, CountsTheFiguresOfASpanInTheDatabase) {
+    RecordDatabase db = Make();
+    ASSERT_TRUE(db.Open()) << db.LastError();
+    const auto add = [&db](std::int64_t counter, std::int64_t at, const std::string& code, const std::string& verdict,
+                           std::vector<NodeFailure> failures, bool settled = true,
+                           const std::string& model = "RU-VIR888") {
+        RecordRow row = SampleRow(counter);
+        row.recordedAt = at;
+        row.scanner = code;
+        row.verdict = verdict;
+        row.failures = std::move(failures);
+        row.settled = settled;
+        row.model = model;
+        ASSERT_TRUE(db.Insert(row)) << db.LastError();
+    };
+    add(1, 1000, "A", "FAIL", {{2, 1, "adjacent"}, {2, 1, "low"}});
+    add(2, 1500, "B", "PASS", {});
+    add(3, 2000, "A", "PASS", {});
+    add(4, 2500, "C", "PASS", {}, true, "OTHER");
+    add(5, 4600, "", "FAIL", {{0, 0, "short"}, {1, 0, "short"}}, false);
+
+    std::string error;
+    const auto all = QueryShiftFigures(db, {0, 10000, ""}, error);
+    ASSERT_TRUE(all) << error;
+    EXPECT_EQ(all->records, 5);
+    EXPECT_EQ(all->passed, 3);
+    EXPECT_EQ(all->unsettled, 1);
+    EXPECT_EQ(all->firstTests, 4);  // A's retest is not a first test
+    EXPECT_EQ(all->firstPassed, 2);
+    EXPECT_DOUBLE_EQ(all->FirstPassYield(), 0.5);
+    EXPECT_DOUBLE_EQ(all->PanelsPerHour(), 4 * 3600.0 / 3600.0);
+    EXPECT_EQ(all->xCount, 3);
+    EXPECT_EQ(all->yCount, 2);
+    ASSERT_EQ(all->causes.size(), 3u);
+    EXPECT_EQ(all->causes[0].cause, "adjacent");
+    EXPECT_EQ(all->causes[2].cause, "short");
+    EXPECT_EQ(all->causes[2].panels, 1);  // two shorted nodes of one panel
+    ASSERT_EQ(all->nodes.size(), 3u);
+    EXPECT_EQ(all->nodes[2].x, 2);  // one panel each: by Y, then X
+    EXPECT_EQ(all->nodes[2].y, 1);
+    EXPECT_EQ(all->nodes[2].panels, 1);  // failed two ways, one panel
+
+    const auto model = QueryShiftFigures(db, {0, 10000, "OTHER"}, error);
+    ASSERT_TRUE(model) << error;
+    EXPECT_EQ(model->records, 1);
+    EXPECT_TRUE(model->nodes.empty());
+
+    const auto early = QueryShiftFigures(db, {1000, 1999, ""}, error);
+    ASSERT_TRUE(early) << error;
+    EXPECT_EQ(early->records, 2);
+    EXPECT_EQ(early->causes.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, RecordDatabaseKinds, ::testing::Values(Kind::SQLite, Kind::PostgreSQL),
