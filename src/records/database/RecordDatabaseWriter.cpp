@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
 
 #include "records/database/RecordDatabase.h"
 #include "records/database/RecordDatabaseSettings.h"
@@ -24,7 +25,18 @@ std::string WithConnectTimeout(const std::string& server) {
 RecordDatabaseWriter::RecordDatabaseWriter(Target target, StationEvents* events)
     : target_(std::move(target)), events_(events) {
     forwardPending_ = !target_.server.empty();  // the file may hold rows of an earlier run
-    thread_ = std::thread([this] { Run(); });
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error& error) {
+        // No thread (a small process limit): the station still tests and writes its record
+        // files; the rows wait in memory and the end of the run names them.
+        if (events_)
+            events_->Emit(MakeEvent<"error">({{"source", "database"},
+                                              {"message", "记录数据库无法写入：" + TargetName(Side::Local) + "\n" +
+                                                              error.what()},
+                                              {"path", target_.localFile.string()},
+                                              {"reason", error.what()}}));
+    }
 }
 
 RecordDatabaseWriter::~RecordDatabaseWriter() {
@@ -33,7 +45,17 @@ RecordDatabaseWriter::~RecordDatabaseWriter() {
         stopping_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) {
+        thread_.join();
+        return;
+    }
+    if (events_ && !pending_.empty())
+        events_->Emit(MakeEvent<"error">(
+            {{"source", "database"},
+             {"message", "记录数据库无法写入：" + TargetName(Side::Local) + "\n" + std::to_string(pending_.size()) +
+                             " 条测试记录只在记录文件中"},
+             {"path", target_.localFile.string()},
+             {"reason", "no thread"}}));
 }
 
 void RecordDatabaseWriter::Submit(RecordRow row) {
