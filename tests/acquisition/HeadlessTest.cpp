@@ -90,13 +90,15 @@ Outcome RunHeadlessUnderProcessLimit(int limit, const QStringList& arguments) {
 }
 
 // Under a small process limit a thread of the station cannot start: at the first, in the device
-// presence, the connection start-up or the acquisition, depending on the limit. Each run says so
-// and ends with exit code 4, the output switched off, never with an abort.
+// presence, the connection start-up or the acquisition, depending on the limit (and on the
+// threads the run starts besides, such as the records database's). Each run says so and ends
+// with exit code 4, never with an abort; once the station ran, with the output switched off and
+// its summary.
 TEST(Headless, ThreadsThatCannotStartEndTheRunWithAnErrorNotAnAbort) {
     if (::geteuid() != 0) GTEST_SKIP() << "a process limit binds only a user that is not root";
     QTemporaryDir folder;
     ASSERT_EQ(::chmod(folder.path().toLocal8Bit().constData(), 0777), 0);
-    for (int limit = 1; limit <= 4; ++limit) {
+    for (int limit = 1; limit <= 5; ++limit) {
         SCOPED_TRACE(limit);
         const Outcome run = RunHeadlessUnderProcessLimit(
             limit, {"--headless", "--simulate=" + Scenario("good-panel.json"),
@@ -107,7 +109,8 @@ TEST(Headless, ThreadsThatCannotStartEndTheRunWithAnErrorNotAnAbort) {
         });
         ASSERT_NE(told, run.events.end());
         EXPECT_NE(told->value("message", "").find("no thread could be started"), std::string::npos) << told->dump();
-        if (limit > 1) {
+        // Before the station's own threads exist no station ran: no summary, no output to switch.
+        if (told->value("message", "").find("(headless run") == std::string::npos) {
             const auto names = Names(run);
             EXPECT_EQ(names.back(), "summary");
             EXPECT_NE(std::find(told, run.events.end(), nlohmann::json{{"event", "output"}, {"value", 0}}),
