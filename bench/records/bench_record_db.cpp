@@ -2,7 +2,7 @@
 // three failing nodes) per transaction, as the writer thread sends them, into the station's
 // SQLite file (flushed: synchronous FULL) and into a PostgreSQL server of the benchmark's own.
 // A line sends at most about 10 records a second per station: the counter "headroom" gives rows
-// per second divided by that need.
+// per second divided by that need. Rates are of the wall time: a row waits for the disk.
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +59,7 @@ void BM_RowIntoSqliteFile(benchmark::State& state) {
     }
     std::filesystem::remove_all(pattern);
 }
-BENCHMARK(BM_RowIntoSqliteFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowIntoSqliteFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RowIntoPostgresServer(benchmark::State& state) {
     static zx::test::PostgresServer server;
@@ -68,7 +68,7 @@ void BM_RowIntoPostgresServer(benchmark::State& state) {
     WriteRows(state, db);
     QSqlQuery(db.Sql()).exec("DROP TABLE test_records, node_failures, schema_version");
 }
-BENCHMARK(BM_RowIntoPostgresServer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowIntoPostgresServer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
