@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
-  qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql postgresql
+  qt6-base-dev qt6-serialport-dev qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql postgresql
   libboost-dev libboost-serialization-dev libboost-thread-dev libboost-chrono-dev libboost-regex-dev libboost-locale-dev
   libusb-1.0-0-dev libhidapi-dev libudev-dev libevdev-dev libxkbcommon-dev libcurl4-openssl-dev libasound2-dev
   nlohmann-json3-dev umockdev libumockdev-dev

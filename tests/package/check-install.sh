@@ -69,6 +69,7 @@ case "${1:-}" in
       [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
     done
     [[ "$depends" == *qt6-qpa-plugins* ]] || fail "Depends lacks the Qt platform plugins"
+    [[ "$depends" == *qt6-translations-l10n* ]] || fail "Depends lacks Qt's translations (English file dialogs)"
     dpkg-deb --ctrl-tarfile "$2" | tar -t | grep -q 'postinst$' || fail "no postinst"
     ;;
   *)

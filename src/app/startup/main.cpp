@@ -11,6 +11,7 @@
 #include "app/ExitCode.h"
 #include "app/headless/HeadlessStation.h"
 #include "app/QtOperatorMessages.h"
+#include "app/startup/QtTranslations.h"
 #include "app/startup/SingleInstanceGuard.h"
 #include "app/SourceRevision.h"
 #include "app/startup/StationWindowFactory.h"
@@ -81,6 +82,9 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication application(argc, argv);
+    // Message boxes are captioned with the program's name, as its windows are.
+    QApplication::setApplicationName(QStringLiteral("Zentrix2"));
+    zx::QtTranslations::Install(application);  // Qt's own dialogs in the station's Chinese
     QApplication::setWindowIcon(zx::ApplicationIcon());  // the tool windows' too
     QApplication::setDesktopFileName(QStringLiteral("zentrix2"));
     zx::QtOperatorMessages messages;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -264,7 +265,19 @@ void CZentrix2Dlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (initialised_) return;
     initialised_ = true;
+    if (isMaximized()) QTimer::singleShot(kWindowManagerWait, this, &CZentrix2Dlg::FillScreenUnlessMaximised);
     InitialiseStation();
+}
+
+// Maximising is the window manager's work; without one (a kiosk session started straight on the
+// X server) the window would stay at its restored size in the middle of the screen. Whatever
+// still does not cover the screen a moment after the start is given the screen's free area.
+void CZentrix2Dlg::FillScreenUnlessMaximised() {
+    if (!isMaximized() || screen() == nullptr) return;
+    const QRect available = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.width() * 10 >= available.width() * 9 && frame.height() * 10 >= available.height() * 9) return;
+    setGeometry(available);
 }
 
 void CZentrix2Dlg::InitialiseStation() {

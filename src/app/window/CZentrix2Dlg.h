@@ -7,6 +7,7 @@
 // the window stops acquisition and joins every station thread before anything goes away.
 
 #include <QDialog>
+#include <chrono>
 #include <memory>
 
 #include "app/OperatorMessages.h"
@@ -45,6 +46,8 @@ class CZentrix2Dlg final : public QDialog {
 
   public:
     static constexpr int kStatusBarHeight = 30;
+    // How long a window manager may take to maximise the window at its start.
+    static constexpr std::chrono::milliseconds kWindowManagerWait{1000};
 
     explicit CZentrix2Dlg(const StartupOptions& options, QWidget* parent = nullptr);
     // Operator messages go to `messages` instead of message boxes.
@@ -86,6 +89,7 @@ class CZentrix2Dlg final : public QDialog {
     void WireStation();
     void ShutdownStation();
     void LayOutClient();
+    void FillScreenUnlessMaximised();
 
     void ShowConnected();
     void LoadStartupParameters();
