@@ -348,3 +348,55 @@ TEST(EmptyFixturePromptTest, AsksForAProductInsteadOfShowingFail) {
 
 }  // namespace
 }  // namespace zx
+
+namespace zx {
+namespace {
+
+// The mean colour of a cell's inside.
+QColor MeanOf(const QImage& picture, const GridRect& cell) {
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = cell.top + 2; y < cell.bottom - 2; ++y)
+        for (int x = cell.left + 2; x < cell.right - 2; ++x) {
+            const QRgb p = picture.pixel(x, y);
+            r += qRed(p), g += qGreen(p), b += qBlue(p), ++n;
+        }
+    return n == 0 ? QColor() : QColor(static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n));
+}
+
+// A shorted line stands out over its whole length, not only by its cells' letters: every cell of
+// the marked X line and of the marked Y line is tinted magenta (a quarter less green or more, and
+// more blue), and the cells beside them are as they were.
+TEST(ShortedLineTest, TheWholeMarkedLineIsTintedMagenta) {
+    for (const Screen& screen : {kSmall, kFullHd}) {
+        SCOPED_TRACE(screen.name);
+        CColorGrid grid;
+        Prepare(grid, TM_THRESHOLD, STYLE_COLOUR);
+        QImage plain, marked;
+        Render(grid, screen, &plain);
+        grid.MarkShorts(3, 10, 2);  // X line 3 and Y line 10 (counted from 1) shorted to ground
+        Render(grid, screen, &marked);
+
+        const auto guard = grid.Lock();
+        const GridData& data = grid.Data(guard);
+        int tinted = 0, untouched = 0;
+        data.ForEachShownNode([&](int y, int x) {
+            const GridRect& cell = data.Node(y, x).cell;
+            const QColor before = MeanOf(plain, cell);
+            const QColor after = MeanOf(marked, cell);
+            if (x == 2 || y == 9) {
+                EXPECT_LT(after.green(), before.green() * 3 / 4) << y << "," << x;
+                EXPECT_GT(after.blue(), before.blue() + 40) << y << "," << x;
+                ++tinted;
+            } else if (std::abs(x - 2) > 1 && std::abs(y - 9) > 1) {
+                EXPECT_EQ(after, before) << y << "," << x;
+                ++untouched;
+            }
+        });
+        EXPECT_EQ(tinted, kYLines + kXLines - 1);
+        EXPECT_GT(untouched, 1000);
+    }
+}
+
+}  // namespace
+}  // namespace zx

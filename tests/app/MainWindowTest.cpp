@@ -272,6 +272,7 @@ class VerdictDisplayTest : public testing::TestWithParam<VerdictCase> {};
 
 TEST_P(VerdictDisplayTest, TitleAndPaneOneShowTheStatistics) {
     SimulatedWindow w(FastScenario({{"panel", GetParam().panel}}));
+    w.window->resize(1600, 900);  // wide enough for every pane at its full width
     ShowConnected(w);
     Station& station = *w.window->GetStation();
     const QString prefix = w.window->BaseTitle() + QStringLiteral("        ");
@@ -452,6 +453,26 @@ TEST_F(ConnectedWindowTest, ResourceExhaustionStopsTheStationTellsTheOperatorAnd
         << qPrintable(w.messages.shown[0].text);
     EXPECT_FALSE(w.window->GetStation()->Acquisition().HasThread());
     EXPECT_FALSE(w.window->Devices()->Simulated()->Bridge().buzzerOn());
+}
+
+// Whether the buzzer sounds is in the status bar: a panel failing steadily switches the result
+// output on (the simulated bridge's factory setting: enabled, not inverted), and turning the
+// buzzer off in the menu switches it off with the next frame.
+TEST(BuzzerPaneTest, ShowsWhetherTheResultOutputSounds) {
+    SimulatedWindow w(FastScenario(
+        {{"panel",
+          {{"baseline", 30000},
+           {"noise", 80},
+           {"defects", {{{"x", 5}, {"y", 7}, {"kind", "low"}, {"value", 12000}}}}}}}));
+    CStatusBarEx& bar = *w.window->StatusBar();
+    EXPECT_EQ(bar.PaneText(3), QString::fromUtf8("蜂鸣器：关"));
+    ShowConnected(w);
+    ASSERT_TRUE(WaitFor([&] { return bar.PaneText(3) == QString::fromUtf8("蜂鸣器：响"); }));
+    EXPECT_EQ(bar.grab().toImage().pixelColor(bar.PaneRect(3).left() + 2, 2), QColor(255, 96, 0));
+
+    ActionOf(*w.window, 32901)->trigger();  // "蜂鸣器" → "使能" off
+    EXPECT_TRUE(WaitFor([&] { return bar.PaneText(3) == QString::fromUtf8("蜂鸣器：关"); }));
+    EXPECT_EQ(bar.grab().toImage().pixelColor(bar.PaneRect(3).left() + 2, 2), QColor(128, 128, 128));
 }
 
 struct LayoutCase {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 
 #include "app/window/CStatusBarEx.h"
@@ -71,17 +72,43 @@ INSTANTIATE_TEST_SUITE_P(
                     PaneCase{"hatchOutline", CStatusBarEx::kCentre, CStatusBarEx::kHatch, 0, QColor(0, 0, 0)}),
     [](const testing::TestParamInfo<PaneCase>& param) { return param.param.name; });
 
-TEST(StatusBarLayoutTest, StretchPaneTakesTheRestAndKeepsItsMinimum) {
+// The stretch pane takes the rest, but at least a quarter of the bar (up to 280 px): the fixed
+// panes give up width in proportion on a narrow bar, and no pane reaches beyond the bar.
+TEST(StatusBarLayoutTest, StretchPaneTakesTheRestOrAQuarterAndEveryPaneStaysInside) {
     CStatusBarEx bar({160, 400, -1});
     bar.resize(1000, CStatusBarEx::kHeight);
     EXPECT_EQ(bar.PaneRect(2), QRect(560, 0, 440, CStatusBarEx::kHeight));
     bar.SetPaneWidth(1, 600);
-    EXPECT_EQ(bar.PaneRect(2), QRect(760, 0, 240, CStatusBarEx::kHeight));
+    EXPECT_EQ(bar.PaneRect(2), QRect(749, 0, 250, CStatusBarEx::kHeight));
+    EXPECT_EQ(bar.PaneRect(1).width(), 592);
     bar.resize(500, CStatusBarEx::kHeight);
-    EXPECT_EQ(bar.PaneRect(2).width(), 100);
+    EXPECT_EQ(bar.PaneRect(2).width(), 125);
+    EXPECT_LE(bar.PaneRect(2).right(), 499);
     EXPECT_EQ(bar.PaneRect(3), QRect());
     bar.SetPaneText(7, QStringLiteral("ignored"));
     EXPECT_EQ(bar.PaneText(7), QString());
+}
+
+// A text wider than its pane is drawn smaller, never cut off: its width in the pane's font fits
+// the pane, and it is drawn inside it.
+TEST(StatusBarLayoutTest, ATextTooWideForItsPaneIsMadeSmallerToFit) {
+    CStatusBarEx bar({160, 600, -1});
+    bar.resize(1024, CStatusBarEx::kHeight);
+    const QString statistics = QString::fromUtf8("最大值=65535(NG) 最小值=12000(NG) 极差=53535(NG) 均方差=12345(NG) ");
+    bar.SetPaneText(1, statistics);
+    bar.SetPaneAlignment(1, CStatusBarEx::kCentre);
+    bar.SetPaneFillMode(1, CStatusBarEx::kSolid);
+    bar.SetPaneBackColour(1, 0x000080);
+    bar.SetPaneTextColour(1, 0xFFFFFF);
+    const QFont font = bar.PaneFont(1);
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(statistics), bar.TextRoom(1));
+    EXPECT_GE(font.pixelSize(), 16) << "still readable";
+    bar.SetPaneText(0, QString::fromUtf8("设备已连接"));
+    EXPECT_EQ(bar.PaneFont(0).pixelSize(), bar.PaneFont(2).pixelSize()) << "a text that fits keeps the bar's size";
+    EXPECT_LT(font.pixelSize(), bar.PaneFont(0).pixelSize());
+    const auto [first, last] = TextColumns(bar.grab().toImage(), bar.PaneRect(1));
+    EXPECT_GT(first, bar.PaneRect(1).left());
+    EXPECT_LT(last, bar.PaneRect(1).right());
 }
 
 }  // namespace

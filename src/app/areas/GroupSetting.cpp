@@ -23,6 +23,7 @@ const char* const kThresholdOutOfRange = "阈值必须在0到65535之间";
 constexpr std::int32_t kThresholdMax = 65535;
 constexpr int kTextLimit = 255;
 constexpr std::int32_t kGainMax = 255;
+constexpr int kLineEditMargins = 16;  // frame and text margins of a line edit, with room to spare
 
 QLineEdit* NumberEdit(int id, std::int32_t value, QWidget* parent) {
     auto* edit = new QLineEdit(QString::asprintf("%d", value), parent);
@@ -64,6 +65,9 @@ GroupSetting::GroupSetting(const Values& values, OperatorMessages& messages, QWi
     setWindowTitle(CaptionOf(values.areaKind));
     information_->setObjectName(QStringLiteral("1017"));
     information_->setReadOnly(true);
+    // The statistics of an area opened by a double-click are a long line: shown whole.
+    information_->setMinimumWidth(information_->fontMetrics().horizontalAdvance(values.information) +
+                                  kLineEditMargins);
 
     auto* fields = new QFormLayout;
     fields->addRow(QString::fromUtf8(kLowerLabel), lower_);

@@ -123,6 +123,62 @@ void GridCellLayers::ReadingTexts() {
     });
 }
 
+std::vector<int> GridCellLayers::ShortedColumns(const GridData& data) {
+    std::vector<int> columns;
+    for (int x = 0; x < data.XCount() && x < static_cast<int>(data.xAxis.size()); ++x) {
+        if (!data.xAxis[static_cast<std::size_t>(x)].visible) continue;
+        bool whole = false;
+        for (int y = 0; y < data.YCount() && y < static_cast<int>(data.yAxis.size()); ++y) {
+            if (!data.yAxis[static_cast<std::size_t>(y)].visible) continue;
+            whole = (data.Node(y, x).status & NS_SHORT_ANY) != 0;
+            if (!whole) break;
+        }
+        if (whole) columns.push_back(x);
+    }
+    return columns;
+}
+
+std::vector<int> GridCellLayers::ShortedRows(const GridData& data) {
+    std::vector<int> rows;
+    for (int y = 0; y < data.YCount() && y < static_cast<int>(data.yAxis.size()); ++y) {
+        if (!data.yAxis[static_cast<std::size_t>(y)].visible) continue;
+        bool whole = false;
+        for (int x = 0; x < data.XCount() && x < static_cast<int>(data.xAxis.size()); ++x) {
+            if (!data.xAxis[static_cast<std::size_t>(x)].visible) continue;
+            whole = (data.Node(y, x).status & NS_SHORT_ANY) != 0;
+            if (!whole) break;
+        }
+        if (whole) rows.push_back(y);
+    }
+    return rows;
+}
+
+// Under the line's texts: the readings and letters stay on top of it.
+void GridCellLayers::ShortedLines() {
+    std::vector<int> shownRows, shownColumns;
+    d_.ForEachShownNode([&](int y, int x) {
+        if (shownRows.empty() || shownRows.back() != y) shownRows.push_back(y);
+        if (shownRows.size() == 1) shownColumns.push_back(x);
+    });
+    if (shownRows.empty()) return;
+    for (int x : ShortedColumns(d_))
+        Band(d_.Node(shownRows.front(), x).cell, d_.Node(shownRows.back(), x).cell);
+    for (int y : ShortedRows(d_))
+        Band(d_.Node(y, shownColumns.front()).cell, d_.Node(y, shownColumns.back()).cell);
+}
+
+void GridCellLayers::Band(const GridRect& first, const GridRect& last) {
+    const QRect band = GridCanvas::ToQRect(GridCanvas::Union(first, last));
+    QPainter& p = canvas_.Painter();
+    QColor fill = QColor::fromRgba(kShortBand);
+    fill.setAlpha(110);
+    p.fillRect(band, fill);
+    const int frame = std::clamp(std::min(band.width(), band.height()) / 6, 2, 4);
+    p.setPen(QPen(QColor::fromRgba(kShortBand), frame, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(band).adjusted(frame / 2.0, frame / 2.0, -frame / 2.0, -frame / 2.0));
+}
+
 void GridCellLayers::Letter(const GridNode& node, const GridRect& cell) {
     const QString letter = StatusLetter(node.status);
     if (letter.isEmpty() || d_.displayStyle == STYLE_BACKGROUND) return;

@@ -28,6 +28,7 @@ void GridPainter::Paint(QPainter& painter, const grid::GridData& data, const Gri
     if (!data.nodesHidden) {
         cells.Headers();
         cells.NodeCells();
+        cells.ShortedLines();
         cells.ReadingTexts();
         cells.StatusMarks();
         overlays.HoverReadout();

@@ -16,7 +16,7 @@ namespace zx {
 
 namespace {
 // Room for the firmware identity line and the two generation buttons.
-constexpr int kInitialWidth = 480;
+constexpr int kInitialWidth = 640;  // the connected caption whole in the title bar
 constexpr int kInitialHeight = 240;
 }  // namespace
 

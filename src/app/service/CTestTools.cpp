@@ -25,6 +25,7 @@ namespace {
 // Room for the node grid above the buttons, the report log and the fixture check box.
 constexpr int kInitialWidth = 900;
 constexpr int kInitialHeight = 700;
+constexpr int kStopWidth = 100;
 constexpr int kForcedStopDelayMs = 1000;
 
 struct LogFormat {
@@ -136,8 +137,10 @@ void CTestTools::resizeEvent(QResizeEvent* event) {
     const int cy = height();
     gridWidget_->setGeometry(10, 10, std::max(cx - 20, 0), std::max(cy - 270, 0));
     const int buttonsTop = gridWidget_->geometry().bottom() + 1 + 15;
-    test_->setGeometry(5, buttonsTop, std::max(cx - 120, 0), 60);
-    stop_->setGeometry(test_->geometry().right() + 1 + 15, buttonsTop, 100, 60);
+    // The stop button is 100 px, or as wide as its text needs in the desktop's font.
+    const int stopWidth = std::max(kStopWidth, stop_->sizeHint().width());
+    test_->setGeometry(5, buttonsTop, std::max(cx - 20 - stopWidth, 0), 60);
+    stop_->setGeometry(test_->geometry().right() + 1 + 15, buttonsTop, stopWidth, 60);
     const int logTop = buttonsTop + 65;
     log_->setGeometry(5, logTop, std::max(cx - 15, 0), 150);
     fixtureBox_->setGeometry(5, logTop + 155, std::max(cx - 150, 0), 30);

@@ -1,5 +1,6 @@
 #include "app/window/CStatusBarEx.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
@@ -9,9 +10,10 @@
 namespace zx {
 
 namespace {
-constexpr int kStretchMinimum = 100;
+constexpr int kStretchRoom = 280;
 constexpr grid::Colour kHatchBackground = 0x808000;
 constexpr int kFontHeight = 24;
+constexpr int kTextMargin = 4;  // 1 px at the left, 2 at the right, and a pixel to spare
 }  // namespace
 
 CStatusBarEx::CStatusBarEx(std::vector<int> widths, QWidget* parent) : QWidget(parent) {
@@ -58,21 +60,37 @@ QString CStatusBarEx::PaneText(int index) const {
     return index >= 0 && index < PaneCount() ? panes_[static_cast<std::size_t>(index)].text : QString();
 }
 
+// The stretch pane takes what the fixed panes leave, but at least a quarter of the bar (up to
+// kStretchRoom): on a narrow window the fixed panes give up width in proportion, so that every
+// pane stays inside the bar and its text can be made to fit.
 QRect CStatusBarEx::PaneRect(int index) const {
     if (index < 0 || index >= PaneCount()) return {};
     int fixed = 0;
     for (const Pane& p : panes_) fixed += p.width < 0 ? 0 : p.width;
-    const int stretch = std::max(width() - fixed, kStretchMinimum);
+    const int stretch = std::max(width() - fixed, std::min(kStretchRoom, width() / 4));
+    const double scale = fixed > 0 ? std::clamp(static_cast<double>(width() - stretch) / fixed, 0.0, 1.0) : 1.0;
+    const auto widthOf = [&](const Pane& p) { return p.width < 0 ? stretch : static_cast<int>(p.width * scale); };
     int left = 0;
-    for (int i = 0; i < index; ++i) {
-        const int w = panes_[static_cast<std::size_t>(i)].width;
-        left += w < 0 ? stretch : w;
-    }
-    const int w = panes_[static_cast<std::size_t>(index)].width;
-    return QRect(left, 0, w < 0 ? stretch : w, height());
+    for (int i = 0; i < index; ++i) left += widthOf(panes_[static_cast<std::size_t>(i)]);
+    return QRect(left, 0, widthOf(panes_[static_cast<std::size_t>(index)]), height());
 }
 
-void CStatusBarEx::DrawPane(QPainter& painter, const Pane& pane, const QRect& r) const {
+int CStatusBarEx::TextRoom(int index) const {
+    return std::max(PaneRect(index).width() - kTextMargin, 0);
+}
+
+QFont CStatusBarEx::PaneFont(int index) const {
+    QFont font = GdiFont::Make(QStringLiteral("Arial Narrow"), kFontHeight, 0, GdiFont::kNormal);
+    const QString text = PaneText(index);
+    const int room = TextRoom(index);
+    for (int height = kFontHeight; height > kSmallestFont; --height) {
+        if (QFontMetrics(font).horizontalAdvance(text) <= room) break;
+        font = GdiFont::Make(QStringLiteral("Arial Narrow"), height - 1, 0, GdiFont::kNormal);
+    }
+    return font;
+}
+
+void CStatusBarEx::DrawPane(QPainter& painter, const Pane& pane, const QRect& r, const QFont& font) const {
     const QColor buttonFace = palette().color(QPalette::Button);
     painter.fillRect(r, buttonFace);
     if (pane.fillMode == kSolid) {
@@ -83,7 +101,7 @@ void CStatusBarEx::DrawPane(QPainter& painter, const Pane& pane, const QRect& r)
         painter.setPen(Qt::black);
         painter.drawRect(r.adjusted(0, 0, -1, -1));
     }
-    painter.setFont(GdiFont::Make(QStringLiteral("Arial Narrow"), kFontHeight, 0, GdiFont::kNormal));
+    painter.setFont(font);
     painter.setPen(ToQColor(pane.textColour));
     QRect text = r;
     int flags = Qt::AlignVCenter;
@@ -100,7 +118,7 @@ void CStatusBarEx::DrawPane(QPainter& painter, const Pane& pane, const QRect& r)
             text.adjust(1, 0, 0, 0);
             break;
     }
-    painter.drawText(text, flags, pane.text);  // clipped to the pane
+    painter.drawText(text, flags, pane.text);
 }
 
 void CStatusBarEx::paintEvent(QPaintEvent*) {
@@ -110,7 +128,7 @@ void CStatusBarEx::paintEvent(QPaintEvent*) {
         painter.save();
         const QRect r = PaneRect(i);
         painter.setClipRect(r);
-        DrawPane(painter, panes_[static_cast<std::size_t>(i)], r);
+        DrawPane(painter, panes_[static_cast<std::size_t>(i)], r, PaneFont(i));
         painter.restore();
     }
 }

@@ -2,6 +2,7 @@
 // The main window's status bar: panes that each carry their own text, text colour, background
 // colour, fill mode and alignment, drawn in a large narrow font ("Arial Narrow", 24 px).
 
+#include <QFont>
 #include <QString>
 #include <optional>
 #include <QWidget>
@@ -33,6 +34,12 @@ public:
 
     QString PaneText(int index) const;
     QRect PaneRect(int index) const;
+    // The font pane `index` draws its text in: the bar's font, made smaller where the text would
+    // not fit the pane otherwise, so that no text is cut off (down to a smallest size).
+    QFont PaneFont(int index) const;
+    // The width a pane's text may take: the pane less its text margins.
+    int TextRoom(int index) const;
+    static constexpr int kSmallestFont = 12;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,7 +54,7 @@ private:
         int width = 0;  // −1: stretch
     };
     Pane* At(int index);
-    void DrawPane(QPainter& painter, const Pane& pane, const QRect& r) const;
+    void DrawPane(QPainter& painter, const Pane& pane, const QRect& r, const QFont& font) const;
 
     std::vector<Pane> panes_;
 };

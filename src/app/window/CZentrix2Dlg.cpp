@@ -61,6 +61,11 @@ constexpr grid::Colour kDarkRed = 0x000080;
 constexpr int kPaneState = 0;
 constexpr int kPaneStatistics = 1;
 constexpr int kPaneSystem = 2;
+constexpr int kPaneBuzzer = 3;  // whether the result output sounds the buzzer
+constexpr int kBuzzerWidth = 130;
+constexpr grid::Colour kBuzzerOn = 0x0060FF;  // orange (COLORREF)
+const char* const kBuzzerOnText = "蜂鸣器：响";
+const char* const kBuzzerOffText = "蜂鸣器：关";
 constexpr int kStatisticsWidth = 400;
 constexpr int kStatisticsWideWidth = 600;  // while the screen limits are enabled
 
@@ -114,7 +119,7 @@ void CZentrix2Dlg::BuildWindow() {
     client_->setObjectName(QStringLiteral("client"));
     grid_ = new CColorGridWidget(client_);
     gridMessages_ = new GridMessageRouter(*grid_, this);
-    statusBar_ = new CStatusBarEx({160, kStatisticsWidth, -1}, client_);
+    statusBar_ = new CStatusBarEx({160, kStatisticsWidth, -1, kBuzzerWidth}, client_);
     client_->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -222,6 +227,7 @@ void CZentrix2Dlg::ConnectCommands() {
     connect(&notices_, &StationNotices::linkError, this, &CZentrix2Dlg::OnLinkError, queued);
     connect(&notices_, &StationNotices::stationError, this, &CZentrix2Dlg::OnStationError, queued);
     connect(&notices_, &StationNotices::resourcesExhausted, this, &CZentrix2Dlg::OnResourcesExhausted, queued);
+    connect(&notices_, &StationNotices::resultOutput, this, &CZentrix2Dlg::ShowBuzzer, queued);
     connect(
         &notices_, &StationNotices::placementSettled, this,
         [this](bool settled) {
@@ -459,7 +465,19 @@ void CZentrix2Dlg::ShowDisconnected() {
         statusBar_->SetPaneFillMode(pane, CStatusBarEx::kSolid);
     }
     ShowSystemPane();
+    ShowBuzzer(buzzerOn_);
     menus_->SetDeviceMenusEnabled(false);
+}
+
+// The state of the result output as last written to the bridge: the operator sees that the
+// buzzer sounds (or why it stays silent) without having to hear it.
+void CZentrix2Dlg::ShowBuzzer(bool on) {
+    buzzerOn_ = on;
+    statusBar_->SetPaneText(kPaneBuzzer, QString::fromUtf8(on ? kBuzzerOnText : kBuzzerOffText));
+    statusBar_->SetPaneAlignment(kPaneBuzzer, CStatusBarEx::kCentre);
+    statusBar_->SetPaneTextColour(kPaneBuzzer, kWhite);
+    statusBar_->SetPaneBackColour(kPaneBuzzer, on ? kBuzzerOn : kGrey);
+    statusBar_->SetPaneFillMode(kPaneBuzzer, CStatusBarEx::kSolid);
 }
 
 // The system name, or while the settings store fails, why it fails: a full disk must not go

@@ -95,6 +95,7 @@ class CZentrix2Dlg final : public QDialog {
     void LoadStartupParameters();
     void ShowDisconnected();
     void ShowSystemPane();
+    void ShowBuzzer(bool on);
     void SetConnectionTitle(bool connected);
     void OnConfigurationRefused(const QString& message);
     void OnLimitShow(int lParam);
@@ -140,6 +141,7 @@ class CZentrix2Dlg final : public QDialog {
     QString scannerProblem_;  // why keyboard scanners cannot be read, empty while they can
     QString placementProblem_;  // the last product was taken away unsettled, empty once one settles
     bool startupParametersDue_ = false;  // --params waits for the first connection
+    bool buzzerOn_ = false;  // the result output as last switched
     QString parametersNote_;  // --params loaded its file; until the operator opens another one
 
     // Declared in the order they depend on each other; ShutdownStation() runs before any goes.

@@ -24,6 +24,7 @@ void StationNotices::StoreFailed(const SettingsStoreFailure& failure) {
 void StationNotices::Emit(const nlohmann::json& event) {
     const std::string name = event.value("event", "");
     if (name == "record") recordsFailing_ = false;
+    if (name == "output") emit resultOutput(event.value("value", 0) != 0);
     // A product taken away while its verdict still flipped (not one whose controller was lost):
     // the operator sees it until a product settles again.
     if (name == "placement" && !event.value("present", true) && event.value("value", 0) >= 0)

@@ -67,6 +67,8 @@ signals:
     void limitShow2(int lParam);
     void linkError(int status);
     void stationError(const QString& message);
+    // The bridge's result output (the buzzer) was switched on or off.
+    void resultOutput(bool on);
     // A product was taken away: `settled` false when its verdict never became stable.
     void placementSettled(bool settled);
     void settingsStoreFailed(const QString& message);

@@ -109,7 +109,9 @@ TEST_F(ScreenLimitsTest, OkStoresEveryValueAndTheNextStartReadsThemBack) {
     EXPECT_EQ(LoadStationSettings(Store()).screenLimits, expected);
     EXPECT_EQ(TheStation().Grid().GetScreenLimits(), ToGridScreenLimits(expected));
     EXPECT_EQ(ParameterFileSave(TheStation()).Current().screenLimits, expected);
-    EXPECT_EQ(w.window->StatusBar()->PaneRect(1).width(), 600);
+    w.window->resize(1600, 900);  // wide enough for every pane at its full width
+    EXPECT_TRUE(WaitFor([&] { return w.window->StatusBar()->PaneRect(1).width() == 600; }))
+        << w.window->StatusBar()->PaneRect(1).width();
     emit w.window->Menus().Edit()->aboutToShow();
     EXPECT_TRUE(w.window->findChild<QAction*>(QStringLiteral("32861"))->isChecked());
 }
