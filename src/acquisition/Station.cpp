@@ -20,9 +20,14 @@ Station::Station(UsbBackend& usb, std::shared_ptr<HidBackend> hid, CRegEditClass
     grid_.SetDisplayStyle(parameters_.configuration.UICOLORMODE());
 }
 
-Station::~Station() { Shutdown(); }
+// A station its owner has shut down already (and not opened since) is not shut down again: the
+// reporter the frame step would tell may be gone by now.
+Station::~Station() {
+    if (!shutDown_) Shutdown();
+}
 
 int Station::OpenController() {
+    shutDown_ = false;
     const int result = transport_.Open(kMaxTouchVendorId, kMaxTouchProductId, kMaxTouchManufacturer,
                                        kMaxTouchProduct);
     if (result == 0) startup_.Start();
@@ -30,6 +35,7 @@ int Station::OpenController() {
 }
 
 int Station::OpenBridge() {
+    shutDown_ = false;
     const int result = bridge_.open();
     if (result == 0) bridge_.loadSettings();
     return result;
@@ -110,6 +116,7 @@ void Station::Shutdown() {
     step_.ReportStationStopping();  // while the bridge is open: nothing sounds after the station
     transport_.Close();
     bridge_.close();
+    shutDown_ = true;
 }
 
 }  // namespace zx

@@ -110,6 +110,7 @@ private:
     StationParameters parameters_;  // before the start-up, which applies its marks and sample limits
     ConnectionStartup startup_;
     std::atomic<bool> deferStart_{false};
+    std::atomic<bool> shutDown_{false};  // Shutdown() ran and nothing was opened since
 
     // The end of the start-up chain (grid-reset thread).
     void StartupFinished();
