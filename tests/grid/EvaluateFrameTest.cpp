@@ -20,20 +20,26 @@ struct NodeCase {
     std::uint32_t expectedFlags;  // RF_PANEL_FAIL | RF_KEY_FAIL afterwards
 };
 
+// A 1 × 1 grid of node kind `kind`, panel thresholds 19000 … 28000, key thresholds 1000 … 2000,
+// the given sample limits, armed as the acquisition step arms it.
+void ArmOneNode(CColorGrid& grid, std::uint32_t kind, std::uint32_t mode, std::int32_t sampleUpper,
+                std::int32_t sampleLower) {
+    grid.SetSize(1, 1);
+    grid.ApplyStatusAt(kind, 0, 0, OP_ASSIGN);
+    grid.SetTestMode(mode);
+    grid.SetPanelThresholds(19000, 28000);
+    grid.SetKeyThresholds(1000, 2000);
+    grid.SetSampleUpper(Frame(1, 1, sampleUpper));
+    grid.SetSampleLower(Frame(1, 1, sampleLower));
+    Arm(grid);
+}
+
 class NodeCheckTable : public ::testing::TestWithParam<NodeCase> {};
 
-// Panel thresholds 19000 … 28000, key thresholds 1000 … 2000, a 1 × 1 grid.
 TEST_P(NodeCheckTable, MarksAndFlags) {
     const NodeCase& c = GetParam();
     CColorGrid grid;
-    grid.SetSize(1, 1);
-    grid.ApplyStatusAt(c.kind, 0, 0, OP_ASSIGN);
-    grid.SetTestMode(c.mode);
-    grid.SetPanelThresholds(19000, 28000);
-    grid.SetKeyThresholds(1000, 2000);
-    grid.SetSampleUpper(Frame(1, 1, c.sampleUpper));
-    grid.SetSampleLower(Frame(1, 1, c.sampleLower));
-    Arm(grid);
+    ArmOneNode(grid, c.kind, c.mode, c.sampleUpper, c.sampleLower);
     grid.EvaluateFrame(Frame(1, 1, c.reading));
     EXPECT_EQ(grid.GetStatus(0, 0) & (NS_ZERO | NS_LOW | NS_HIGH), c.expectedBits) << c.name;
     EXPECT_EQ(grid.GetResultFlags() & (RF_PANEL_FAIL | RF_KEY_FAIL), c.expectedFlags) << c.name;
@@ -97,18 +103,11 @@ struct CauseCase {
 
 class FailCauseTable : public ::testing::TestWithParam<CauseCase> {};
 
-// Panel thresholds 19000 … 28000, key thresholds 1000 … 2000, sample limits 20000 … 22000.
+// Sample limits 20000 … 22000.
 TEST_P(FailCauseTable, NamesEveryTestThatFailedTheNode) {
     const CauseCase& c = GetParam();
     CColorGrid grid;
-    grid.SetSize(1, 1);
-    grid.ApplyStatusAt(c.kind, 0, 0, OP_ASSIGN);
-    grid.SetTestMode(c.mode);
-    grid.SetPanelThresholds(19000, 28000);
-    grid.SetKeyThresholds(1000, 2000);
-    grid.SetSampleUpper(Frame(1, 1, 22000));
-    grid.SetSampleLower(Frame(1, 1, 20000));
-    Arm(grid);
+    ArmOneNode(grid, c.kind, c.mode, 22000, 20000);
     grid.EvaluateFrame(Frame(1, 1, 5));  // a failing frame first: causes must not stick
     grid.EvaluateFrame(Frame(1, 1, c.reading));
     EXPECT_EQ(grid.GetNode(0, 0).failCauses, c.expected);

@@ -32,6 +32,27 @@ bool isValueOption(const QString& argument, const QString& name) {
     return argument == name || argument.startsWith(name + QLatin1Char('='));
 }
 
+// The records database tools' options: a text that must not be empty.
+struct TextOption {
+    const char* name;
+    QString StartupOptions::*field;
+    const char* needs;
+};
+const TextOption kTextOptions[] = {
+    {"--db", &StartupOptions::database, "an SQLite file or a connection string"},
+    {"--station", &StartupOptions::station, "a name"},
+    {"--since", &StartupOptions::since, "a time"},
+    {"--until", &StartupOptions::until, "a time"},
+    {"--model", &StartupOptions::model, "a product model"},
+    {"--out", &StartupOptions::reportFile, "a file"},
+};
+
+const TextOption* textOptionFor(const QString& argument) {
+    for (const TextOption& option : kTextOptions)
+        if (isValueOption(argument, QLatin1String(option.name))) return &option;
+    return nullptr;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -96,25 +117,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             const auto value = optionValue(arguments, i, QStringLiteral("--sim-dir"));
             result.options.simulationFolder = value.value_or(QString());
             if (result.options.simulationFolder.isEmpty()) fail(QStringLiteral("option --sim-dir needs a folder"));
-        } else if (isValueOption(argument, QStringLiteral("--db"))) {
-            result.options.database = optionValue(arguments, i, QStringLiteral("--db")).value_or(QString());
-            if (result.options.database.isEmpty())
-                fail(QStringLiteral("option --db needs an SQLite file or a connection string"));
-        } else if (isValueOption(argument, QStringLiteral("--since"))) {
-            result.options.since = optionValue(arguments, i, QStringLiteral("--since")).value_or(QString());
-            if (result.options.since.isEmpty()) fail(QStringLiteral("option --since needs a time"));
-        } else if (isValueOption(argument, QStringLiteral("--until"))) {
-            result.options.until = optionValue(arguments, i, QStringLiteral("--until")).value_or(QString());
-            if (result.options.until.isEmpty()) fail(QStringLiteral("option --until needs a time"));
-        } else if (isValueOption(argument, QStringLiteral("--model"))) {
-            result.options.model = optionValue(arguments, i, QStringLiteral("--model")).value_or(QString());
-            if (result.options.model.isEmpty()) fail(QStringLiteral("option --model needs a product model"));
-        } else if (isValueOption(argument, QStringLiteral("--out"))) {
-            result.options.reportFile = optionValue(arguments, i, QStringLiteral("--out")).value_or(QString());
-            if (result.options.reportFile.isEmpty()) fail(QStringLiteral("option --out needs a file"));
-        } else if (isValueOption(argument, QStringLiteral("--station"))) {
-            result.options.station = optionValue(arguments, i, QStringLiteral("--station")).value_or(QString());
-            if (result.options.station.isEmpty()) fail(QStringLiteral("option --station needs a name"));
+        } else if (const TextOption* option = textOptionFor(argument)) {
+            QString& value = result.options.*(option->field);
+            value = optionValue(arguments, i, QLatin1String(option->name)).value_or(QString());
+            if (value.isEmpty()) fail(QStringLiteral("option %1 needs %2").arg(option->name, option->needs));
         } else {
             fail(QStringLiteral("unknown option '%1'").arg(argument));
         }

@@ -49,13 +49,16 @@ RecordDatabaseWriter::~RecordDatabaseWriter() {
         thread_.join();
         return;
     }
-    if (events_ && !pending_.empty())
-        events_->Emit(MakeEvent<"error">(
-            {{"source", "database"},
-             {"message", "记录数据库无法写入：" + TargetName(Side::Local) + "\n" + std::to_string(pending_.size()) +
-                             " 条测试记录只在记录文件中"},
-             {"path", target_.localFile.string()},
-             {"reason", "no thread"}}));
+    TellUnstored("no thread");
+}
+
+void RecordDatabaseWriter::TellUnstored(const std::string& reason) {
+    if (!events_ || pending_.empty()) return;
+    events_->Emit(MakeEvent<"error">({{"source", "database"},
+                                      {"message", "记录数据库无法写入：" + TargetName(Side::Local) + "\n" +
+                                                      std::to_string(pending_.size()) + " 条测试记录只在记录文件中"},
+                                      {"path", target_.localFile.string()},
+                                      {"reason", reason}}));
 }
 
 void RecordDatabaseWriter::Submit(RecordRow row) {
@@ -140,13 +143,7 @@ void RecordDatabaseWriter::Run() {
                 Worked(Side::Local, 0);
             }
             if (lastTry && !pending_.empty()) {
-                if (events_)
-                    events_->Emit(MakeEvent<"error">(
-                        {{"source", "database"},
-                         {"message", "记录数据库无法写入：" + TargetName(Side::Local) + "\n" +
-                                         std::to_string(pending_.size()) + " 条测试记录只在记录文件中"},
-                         {"path", target_.localFile.string()},
-                         {"reason", local.LastError()}}));
+                TellUnstored(local.LastError());
                 pending_.clear();
             }
             continue;

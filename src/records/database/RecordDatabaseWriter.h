@@ -61,6 +61,8 @@ class RecordDatabaseWriter : public RecordRowSink {
     void Failed(Side side, const std::string& reason);
     void Worked(Side side, std::int64_t queued);
     std::string TargetName(Side side) const;
+    // The error naming the rows that reached only their record files (none: nothing).
+    void TellUnstored(const std::string& reason);
 
     const Target target_;
     StationEvents* const events_;
