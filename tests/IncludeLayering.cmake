@@ -11,7 +11,7 @@ set(forbidden_params "sim|${upper}")
 set(forbidden_sim "${upper}")
 
 # The program's own folders.
-set(flows "adjacent|areas|commands|marks|nodelimits|placement|samples|scannersettings|screenlimits|tuning")
+set(flows "adjacent|areas|commands|marks|nodelimits|placement|samples|scannersettings|screenlimits|tuning|yield")
 set(forbidden_app_top "app/[A-Za-z]+")
 set(forbidden_app_gridview "app/(window|devices|headless|service|startup|${flows})")
 set(forbidden_app_devices "app/(window|gridview|headless|service|startup|${flows})")
@@ -20,7 +20,7 @@ set(forbidden_app_service "app/(window|headless|startup|${flows})")
 set(forbidden_app_database "app/(window|gridview|headless|service|startup|${flows})")
 set(forbidden_app_window "app/(headless|service|startup)")
 foreach(flow IN ITEMS adjacent areas commands marks nodelimits placement samples scannersettings
-                      screenlimits tuning)
+                      screenlimits tuning yield)
   set(forbidden_app_${flow} "${forbidden_app_window}")
 endforeach()
 # A headless run must never need a display: no widget header at all.
@@ -46,7 +46,7 @@ endforeach()
 file(GLOB sources "${SOURCE_DIR}/app/*.h" "${SOURCE_DIR}/app/*.cpp")
 check_sources("${sources}" "^[ \t]*#[ \t]*include[ \t]+\"${forbidden_app_top}/")
 foreach(folder gridview devices headless service database window adjacent areas commands marks nodelimits
-               placement samples scannersettings screenlimits tuning)
+               placement samples scannersettings screenlimits tuning yield)
   file(GLOB_RECURSE sources "${SOURCE_DIR}/app/${folder}/*.h" "${SOURCE_DIR}/app/${folder}/*.cpp")
   check_sources("${sources}" "^[ \t]*#[ \t]*include[ \t]+\"(${forbidden_app_${folder}})/")
 endforeach()

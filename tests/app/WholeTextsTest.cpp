@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,6 +23,9 @@
 #include "app/service/CTestTools.h"
 #include "app/window/CStatusBarEx.h"
 #include "app/window/CZentrix2Dlg.h"
+#include "app/yield/YieldWindow.h"
+#include "params/FileTestSupport.h"
+#include "records/database/DatabaseTestSupport.h"
 #include "tools/CAboutDlg.h"
 
 namespace zx {
@@ -147,6 +151,35 @@ TEST_P(WholeTextsTest, AreaDialogOpenedByADoubleClick) {
     CAboutDlg about;
     about.show();
     ExpectWhole(about);
+}
+
+// The yield window as it opens, with the figures of records that failed for every cause, and
+// with the message of a database it cannot read.
+TEST_P(WholeTextsTest, YieldWindowWithFiguresAndWithAFailure) {
+    test::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "records.sqlite";
+    {
+        RecordDatabase db = RecordDatabase::Sqlite(file);
+        ASSERT_TRUE(db.Open()) << db.LastError();
+        for (std::int64_t counter = 0; counter < 100; ++counter) {
+            RecordRow row = test::SampleRow(counter);
+            row.recordedAt = QDateTime::currentSecsSinceEpoch() - 100 + counter;
+            row.model = "RU-VIR888-" + std::to_string(counter % 3) + "-长型号名称";
+            row.failures = {{2, 1, "adjacent"}, {2, 1, "low"}, {1, 0, "high"}, {0, 0, "sample"}, {0, 1, "short"}};
+            ASSERT_TRUE(db.Insert(row)) << db.LastError();
+        }
+    }
+    const std::filesystem::path unreadable = folder.path() / "a folder, not a file";
+    std::filesystem::create_directories(unreadable);
+    for (const std::filesystem::path& database : {file, unreadable}) {
+        SCOPED_TRACE(database.string());
+        YieldWindow window(database);
+        window.resize(window.sizeHint().boundedTo(GetParam().size));
+        window.show();
+        ASSERT_TRUE(WaitFor([&] { return !window.Querying(); }));
+        WaitFor([] { return false; }, 100);  // the layout follows the new texts
+        ExpectWhole(window);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WholeTextsTest,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/NodeHeat.h"
+
 namespace zx {
 
 namespace {
@@ -31,13 +33,9 @@ std::string Fixed(double value, int decimals) {
     return text;
 }
 
-// White for no failure, through yellow to red for the node that failed most.
-std::string HeatColour(std::int64_t panels, std::int64_t most) {
-    if (panels <= 0 || most <= 0) return "#ffffff";
-    const double share = static_cast<double>(panels) / static_cast<double>(most);
-    const int green = static_cast<int>(220.0 * (1.0 - share));
+std::string HexColour(const HeatColour& c) {
     char colour[16];
-    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", 255, green, share < 0.5 ? 120 : 0);
+    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", c.red, c.green, c.blue);
     return colour;
 }
 
@@ -66,7 +64,7 @@ std::string FailureMapSvg(const ShiftFigures& f) {
                                                static_cast<std::size_t>(x)];
             svg += "<rect x=\"" + std::to_string(kMargin + x * kCell) + "\" y=\"" + std::to_string(kMargin + y * kCell) +
                    "\" width=\"" + std::to_string(kCell) + "\" height=\"" + std::to_string(kCell) + "\" fill=\"" +
-                   HeatColour(panels, most) + "\" stroke=\"#c8c8c8\" stroke-width=\"0.5\"><title>X" +
+                   HexColour(FailureHeat(panels, most)) + "\" stroke=\"#c8c8c8\" stroke-width=\"0.5\"><title>X" +
                    std::to_string(x) + " Y" + std::to_string(y) + ": " + std::to_string(panels) +
                    "</title></rect>\n";
         }

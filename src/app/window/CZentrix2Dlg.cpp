@@ -39,6 +39,7 @@
 #include "app/screenlimits/ScreenLimitsEdit.h"
 #include "app/tuning/GainTuning.h"
 #include "app/tuning/SensorTuning.h"
+#include "app/yield/YieldWindow.h"
 #include "params/PanelTypeStore.h"
 #include "records/FrameCapture.h"
 #include "tools/AboutTexts.h"
@@ -189,6 +190,7 @@ void CZentrix2Dlg::ConnectCommands() {
         on(tutorial.command, [this, &tutorial] { OpenTutorial(tutorial); });
     }
     on(kScannerSettings, [this] { ShowScannerSettings(); });
+    on(kYieldView, [this] { ShowYieldWindow(); });
     on(kAboutWindow, [this] {
         CAboutDlg about(this);  // the bare window: no versions, no history
         about.exec();
@@ -404,6 +406,7 @@ void CZentrix2Dlg::ShutdownStation() {
 
 void CZentrix2Dlg::done(int result) {
     ShutdownStation();
+    if (yield_) yield_->close();
     QDialog::done(result);
 }
 
@@ -683,6 +686,21 @@ void CZentrix2Dlg::ShowScannerSettings() {
     if (dialog.exec() == QDialog::Accepted) outputs_->ApplyScannerSettings(dialog.Settings());
     if (const std::string failure = station_->RestartAcquisition(); !failure.empty())
         ShowMessage(OperatorMessage::Icon::Error, QString::fromStdString(failure));
+}
+
+// The yield window reads the station's own SQLite file beside the records writer; acquisition
+// goes on. One window: the command brings it back to the front.
+void CZentrix2Dlg::ShowYieldWindow() {
+    YieldWindow* window = yield_.data();
+    if (window == nullptr) {
+        window = new YieldWindow(devices_ ? devices_->DatabaseFile() : StationDevices::DatabaseFileFor(options_), this);
+        yield_ = window;
+    } else if (window->isVisible()) {
+        window->Refresh();  // a first show asks by itself
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void CZentrix2Dlg::CheckForUpdate() {

@@ -7,6 +7,7 @@
 // the window stops acquisition and joins every station thread before anything goes away.
 
 #include <QDialog>
+#include <QPointer>
 #include <chrono>
 #include <memory>
 
@@ -40,6 +41,7 @@ class StationOutputs;
 class WindowHotplug;
 class WindowPresenceView;
 class WindowScannerInput;
+class YieldWindow;
 
 class CZentrix2Dlg final : public QDialog {
     Q_OBJECT
@@ -121,6 +123,7 @@ class CZentrix2Dlg final : public QDialog {
     // The settings store of this run (a simulated run keeps its own).
     CRegEditClass SettingsStore() const;
     void ShowScannerSettings();
+    void ShowYieldWindow();
     void ShowMessage(OperatorMessage::Icon icon, const QString& text);
 
     StartupOptions options_;
@@ -143,6 +146,7 @@ class CZentrix2Dlg final : public QDialog {
     bool startupParametersDue_ = false;  // --params waits for the first connection
     bool buzzerOn_ = false;  // the result output as last switched
     QString parametersNote_;  // --params loaded its file; until the operator opens another one
+    QPointer<YieldWindow> yield_;  // a child window, made on first use
 
     // Declared in the order they depend on each other; ShutdownStation() runs before any goes.
     StationNotices notices_;

@@ -28,5 +28,6 @@ inline constexpr int kDifferenceMode = 32863;   // "差值模式"
 inline constexpr int kBuzzerEnable = 32901;     // "蜂鸣器" → "使能"
 inline constexpr int kBuzzerInvert = 32902;     // "蜂鸣器" → "反转"
 inline constexpr int kPlaceTrigger = 32906;     // "指示阈值设定"
+inline constexpr int kYieldView = 32907;        // "工具(&T)" → "良率统计…", the next free ID
 
 }  // namespace zx::command

@@ -43,6 +43,8 @@ StationMenus::StationMenus(QWidget* owner)
     Add(tools_, command::kScannerSettings, "扫描枪(&S)", false);
     Add(tools_, command::kGainTuning, "全局增益设定(&C)", false);
     Add(tools_, command::kSensorTuning, "单层膜Sensor设定(&S)", false);
+    tools_->addSeparator();
+    Add(tools_, command::kYieldView, "良率统计(&Y)…", false);
     bar_->addMenu(tools_);
     deviceMenus_ = {file_, edit_, tools_};
 

@@ -96,4 +96,17 @@ std::optional<ShiftFigures> QueryShiftFigures(RecordDatabase& db, const ShiftSpa
     return figures;
 }
 
+std::optional<std::vector<std::string>> QueryModels(RecordDatabase& db, std::string& error) {
+    if (!db.IsOpen() && !db.Open()) {
+        error = db.LastError();
+        return std::nullopt;
+    }
+    QSqlQuery q(db.Sql());
+    q.prepare("SELECT DISTINCT model FROM test_records ORDER BY model");
+    if (!Run(q, error)) return std::nullopt;
+    std::vector<std::string> models;
+    while (q.next()) models.push_back(q.value(0).toString().toStdString());
+    return models;
+}
+
 }  // namespace zx

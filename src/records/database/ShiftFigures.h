@@ -51,5 +51,7 @@ struct ShiftFigures {
 
 // None on a failure of the database (its text in `error`).
 std::optional<ShiftFigures> QueryShiftFigures(RecordDatabase& db, const ShiftSpan& span, std::string& error);
+// The product models of every record in the database, sorted; none on a failure.
+std::optional<std::vector<std::string>> QueryModels(RecordDatabase& db, std::string& error);
 
 }  // namespace zx
