@@ -230,6 +230,14 @@ TEST_F(YieldWindowTest, AnEmptyDatabaseShowsZerosAndSaysSo) {
     EXPECT_EQ(Child<QComboBox>("model")->count(), 1) << "every model, and no other";
 }
 
+// Before its first record the station has no file: no records, and the window makes none.
+TEST_F(YieldWindowTest, AStationThatRecordedNothingYetHasNoRecordsAndTheWindowMakesNoFile) {
+    Open();
+    EXPECT_EQ(Figure("records"), "0");
+    EXPECT_EQ(Status(), Utf8("所选时间范围内没有测试记录"));
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 TEST_F(YieldWindowTest, ADatabaseThatCannotBeReadIsNamedWithTheReason) {
     struct Case {
         const char* name;

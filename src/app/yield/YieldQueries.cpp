@@ -26,8 +26,9 @@ std::uint64_t YieldQueries::Ask(const ShiftSpan& span) {
 }
 
 void YieldQueries::Run() {
-    // Opened here, used here, closed here: the connection is this thread's.
-    RecordDatabase database = RecordDatabase::Sqlite(file_);
+    // Opened here, used here, closed here: the connection is this thread's. It only reads: the
+    // station's writer never waits for it.
+    RecordDatabase database = RecordDatabase::SqliteReadOnly(file_);
     for (;;) {
         ShiftSpan span;
         Answer answer;
@@ -40,8 +41,12 @@ void YieldQueries::Run() {
             answer.question = asked_;
         }
         const auto start = std::chrono::steady_clock::now();
-        answer.figures = QueryShiftFigures(database, span, answer.error);
-        if (answer.figures) {
+        std::error_code ignored;
+        if (!database.IsOpen() && !std::filesystem::exists(file_, ignored))
+            answer.figures.emplace();  // the station has written no record yet
+        else
+            answer.figures = QueryShiftFigures(database, span, answer.error);
+        if (answer.figures && database.IsOpen()) {
             std::optional<std::vector<std::string>> models = QueryModels(database, answer.error);
             if (models)
                 answer.models = std::move(*models);

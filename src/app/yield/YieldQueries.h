@@ -3,7 +3,8 @@
 // window never waits for a query, so neither does anything the window thread serves while the
 // station runs. The thread holds its own connection to the database (a Qt SQL connection
 // belongs to the thread that opened it); beside the station's writer it only reads, and SQLite's
-// write-ahead log lets readers and the writer go on together.
+// write-ahead log lets readers and the writer go on together. A file the station has not
+// written yet holds no records (the window does not create it).
 
 #include <chrono>
 #include <condition_variable>

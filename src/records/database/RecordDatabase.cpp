@@ -19,8 +19,12 @@ QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-RecordDatabase::RecordDatabase(SqlDialect dialect, QSqlDatabase db, std::filesystem::path file)
-    : dialect_(dialect), db_(std::move(db)), connectionName_(db_.connectionName()), file_(std::move(file)) {}
+RecordDatabase::RecordDatabase(SqlDialect dialect, QSqlDatabase db, std::filesystem::path file, bool readOnly)
+    : dialect_(dialect),
+      db_(std::move(db)),
+      connectionName_(db_.connectionName()),
+      file_(std::move(file)),
+      readOnly_(readOnly) {}
 
 RecordDatabase RecordDatabase::Sqlite(const std::filesystem::path& file) {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", NewConnectionName());
@@ -28,6 +32,13 @@ RecordDatabase RecordDatabase::Sqlite(const std::filesystem::path& file) {
     // Another process (an import, a report) may hold the file a moment.
     db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
     return RecordDatabase(SqlDialect::SQLite, db, file);
+}
+
+RecordDatabase RecordDatabase::SqliteReadOnly(const std::filesystem::path& file) {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", NewConnectionName());
+    db.setDatabaseName(QString::fromStdString(file.string()));
+    db.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000");
+    return RecordDatabase(SqlDialect::SQLite, db, file, true);
 }
 
 RecordDatabase RecordDatabase::Postgres(const std::string& connection) {
@@ -43,6 +54,7 @@ RecordDatabase::RecordDatabase(RecordDatabase&& other) noexcept
       db_(other.db_),
       connectionName_(std::move(other.connectionName_)),
       file_(std::move(other.file_)),
+      readOnly_(other.readOnly_),
       error_(std::move(other.error_)) {
     other.db_ = QSqlDatabase();
     other.connectionName_.clear();
@@ -65,6 +77,7 @@ bool RecordDatabase::EnsureOpen() { return db_.isOpen() || Open(); }
 
 bool RecordDatabase::Open() {
     if (!db_.isValid()) return Fail(QStringLiteral("Qt SQL driver %1 not available").arg(db_.driverName()));
+    if (readOnly_) return OpenForReading();
     if (!file_.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(file_.parent_path(), ec);
@@ -105,6 +118,18 @@ bool RecordDatabase::Open() {
         const QString why = db_.lastError().text();
         db_.close();
         return Fail(why);
+    }
+    error_.clear();
+    return true;
+}
+
+bool RecordDatabase::OpenForReading() {
+    if (!db_.open()) return Fail(db_.lastError().text());
+    QSqlQuery q(db_);
+    if (!q.exec("SELECT version FROM schema_version") || !q.next()) {
+        const QString why = q.lastError().text();
+        db_.close();
+        return Fail(why.trimmed().isEmpty() ? QStringLiteral("no records database (its tables are missing)") : why);
     }
     error_.clear();
     return true;

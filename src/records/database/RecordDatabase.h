@@ -19,13 +19,17 @@ class RecordDatabase {
     // Nothing is opened yet.
     static RecordDatabase Sqlite(const std::filesystem::path& file);
     static RecordDatabase Postgres(const std::string& connection);  // a libpq connection string
+    // An SQLite file that this connection only reads: it creates no file, no folder and no table
+    // (Open fails on a file without the tables), so it never holds up the station's writer.
+    static RecordDatabase SqliteReadOnly(const std::filesystem::path& file);
     ~RecordDatabase();
     RecordDatabase(RecordDatabase&& other) noexcept;
     RecordDatabase(const RecordDatabase&) = delete;
     RecordDatabase& operator=(const RecordDatabase&) = delete;
     RecordDatabase& operator=(RecordDatabase&&) = delete;
 
-    // Connects and creates what is missing of the tables (an SQLite file and its folder too).
+    // Connects and creates what is missing of the tables (an SQLite file and its folder too); a
+    // read-only connection only checks that they are there.
     // The other calls open the connection themselves when it is not open.
     bool Open();
     void Close();
@@ -56,16 +60,18 @@ class RecordDatabase {
     QSqlDatabase& Sql() { return db_; }
 
   private:
-    RecordDatabase(SqlDialect dialect, QSqlDatabase db, std::filesystem::path file);
+    RecordDatabase(SqlDialect dialect, QSqlDatabase db, std::filesystem::path file, bool readOnly = false);
     bool Fail(const QString& what);
     // Opens the connection when it is not open (the first use, or after Close).
     bool EnsureOpen();
+    bool OpenForReading();
     bool InsertFailures(const RecordRow& row);
 
     SqlDialect dialect_;
     QSqlDatabase db_;
     QString connectionName_;
     std::filesystem::path file_;  // SQLite only
+    bool readOnly_;
     std::string error_;
 };
 

@@ -24,6 +24,11 @@ QStringList RecordSchemaStatements(SqlDialect dialect) {
         "CREATE INDEX IF NOT EXISTS test_records_time ON test_records (recorded_at)",
         // A panel's earlier tests (first-pass yield) are found by its scanned code.
         "CREATE INDEX IF NOT EXISTS test_records_scanner ON test_records (scanner, recorded_at)",
+        // The figures of a span and the list of models come from the indexes alone, without
+        // reading the records' frames.
+        "CREATE INDEX IF NOT EXISTS test_records_figures ON test_records"
+        " (recorded_at, model, verdict, settled, scanner, x_count, y_count)",
+        "CREATE INDEX IF NOT EXISTS test_records_model ON test_records (model)",
         "CREATE TABLE IF NOT EXISTS node_failures ("
         " station TEXT NOT NULL,"
         " counter BIGINT NOT NULL,"
