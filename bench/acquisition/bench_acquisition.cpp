@@ -4,25 +4,13 @@
 // wait) and the share of the pass the software adds on top.
 
 #include <benchmark/benchmark.h>
-
-#include <QTemporaryDir>
 #include <sys/prctl.h>
 
 #include <ctime>
 
-#include "acquisition/Station.h"
-#include "app/devices/SimulatedDevices.h"
-#include "device/controller/ControllerDevice.h"
+#include "BenchStation.h"
 
 namespace {
-
-class QuietView : public zx::StartupView {
-public:
-    void ConfigurationRefused(const std::string&) override {}
-    void ConnectionReady(const zx::ControllerDevice&) override {}
-    void SettingsLoaded(const zx::StationSettings&, const zx::PlacementSettings&) override {}
-    void RepaintGrid() override {}
-};
 
 double ThreadCpuSeconds() {
     timespec t{};
@@ -31,22 +19,19 @@ double ThreadCpuSeconds() {
 }
 
 void FramePass(benchmark::State& state, int reportIntervalUs) {
-    QTemporaryDir folder;
     zx::sim::Scenario scenario;
     scenario.reportIntervalUs = reportIntervalUs;
-    zx::SimulatedDevices devices(scenario, folder.path().toStdString());
-    QuietView view;
-    zx::Station station(devices.Usb(), devices.Hid(), zx::CRegEditClass(devices.StoreFile()), view);
-    if (station.Transport().Open(0x03EB, 0x212C, "Atmel", "Atmel maXTouch Control") != 0 ||
-        !station.Startup().InitialiseConnection()) {
+    zx::bench::BenchStation bench(scenario);
+    if (!bench.Connect()) {
         state.SkipWithError("the simulated controller did not connect");
         return;
     }
-    const std::uint64_t reportsBefore = devices.Controller().inEndpoint().delivered();
+    zx::Station& station = bench.Get();
+    const std::uint64_t reportsBefore = bench.ControllerReports();
     const double cpuBefore = ThreadCpuSeconds();
     for (auto _ : state) station.Step().Run();
     const double passes = static_cast<double>(state.iterations());
-    const double reports = static_cast<double>(devices.Controller().inEndpoint().delivered() - reportsBefore);
+    const double reports = static_cast<double>(bench.ControllerReports() - reportsBefore);
     const double boundMs = reports / passes * reportIntervalUs / 1000.0 + 10.0;
     state.counters["reports_per_pass"] = reports / passes;
     state.counters["bound_ms"] = boundMs;
@@ -54,8 +39,12 @@ void FramePass(benchmark::State& state, int reportIntervalUs) {
     station.Shutdown();
 }
 
-void BM_FramePassDefaultTiming(benchmark::State& state) { FramePass(state, 1000); }
-void BM_FramePassZeroLatency(benchmark::State& state) { FramePass(state, 0); }
+void BM_FramePassDefaultTiming(benchmark::State& state) {
+    FramePass(state, 1000);
+}
+void BM_FramePassZeroLatency(benchmark::State& state) {
+    FramePass(state, 0);
+}
 
 BENCHMARK(BM_FramePassDefaultTiming)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 BENCHMARK(BM_FramePassZeroLatency)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
@@ -64,7 +53,8 @@ BENCHMARK(BM_FramePassZeroLatency)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char** argv) {
     // The virtual device keeps its 1 ms report interval with timed waits; the kernel's default
-    // timer slack (50 µs a wait) would otherwise count as the station's own time.
+    // timer slack (50 µs a wait) would otherwise count as the station's own time. Set before any
+    // thread starts, so that every thread inherits it.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

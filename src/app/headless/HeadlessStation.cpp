@@ -5,10 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -21,6 +19,7 @@
 #include "app/devices/StationDevices.h"
 #include "app/devices/StationOutputs.h"
 #include "app/headless/HeadlessParameterLoad.h"
+#include "app/headless/MainLoopQueue.h"
 #include "device/backend/UdevHotplugMonitor.h"
 #include "device/bridge/BridgeProtocol.h"
 #include "device/controller/ControllerDevice.h"
@@ -114,27 +113,6 @@ public:
 
 private:
     StationEvents& events_;
-};
-
-// The run's "window thread": work other threads queue for the main loop.
-class MainLoopQueue {
-public:
-    void Post(std::function<void()> work) {
-        std::lock_guard lock(mutex_);
-        work_.push_back(std::move(work));
-    }
-    void RunPending() {
-        std::deque<std::function<void()>> work;
-        {
-            std::lock_guard lock(mutex_);
-            work.swap(work_);
-        }
-        for (auto& item : work) item();
-    }
-
-private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> work_;
 };
 
 // UM_LINK_ERROR from the receive loop, queued for the main loop.
