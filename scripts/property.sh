@@ -8,6 +8,6 @@ build=${ZX_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 cmake --build "$build" --target panel_type_property_tests
 start=$(date +%s)
-RC_PARAMS="max_success=${1:-500} max_size=${2:-30} verbose_progress=1" \
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} RC_PARAMS="max_success=${1:-500} max_size=${2:-30} verbose_progress=1" \
   "$build/tests/acquisition/panel_type_property_tests"
 echo "property run: $(( $(date +%s) - start )) s for ${1:-500} sequences"

@@ -8,10 +8,11 @@ namespace zx {
 
 ParameterMatrix AdjacentPercentOfShape(const ParameterMatrix& percent, int yCount, int xCount) {
     ParameterMatrix shaped(boost::extents[std::max(yCount, 0)][std::max(xCount, 0)]);
-    const int yEnd = std::min<int>(yCount, static_cast<int>(percent.shape()[0]));
-    const int xEnd = std::min<int>(xCount, static_cast<int>(percent.shape()[1]));
-    for (int y = 0; y < yEnd; ++y)
-        for (int x = 0; x < xEnd; ++x) shaped[y][x] = percent[y][x];
+    const int rows = static_cast<int>(percent.shape()[0]);
+    const int columns = static_cast<int>(percent.shape()[1]);
+    if (rows == 0 || columns == 0) return shaped;
+    for (int y = 0; y < yCount; ++y)
+        for (int x = 0; x < xCount; ++x) shaped[y][x] = percent[std::min(y, rows - 1)][std::min(x, columns - 1)];
     return shaped;
 }
 

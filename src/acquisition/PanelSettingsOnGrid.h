@@ -10,7 +10,10 @@
 namespace zx {
 
 // Difference mode stays as the grid has it: it is not part of the panel type. Percentages are
-// taken for the nodes the grid has; nodes the record does not cover get 0. Sample limits of
+// taken for the nodes the grid has; a node the record does not cover (the grid grew with new
+// areas, such as an old parameter set's, which carries no percentages) takes the percentage of
+// the nearest node it covers, never 0, which would fail every panel there; an empty record
+// gives 0 everywhere. Sample limits of
 // another shape are not taken at all: the grid's limits are then 0 and the test needs new
 // samples.
 void ApplyPanelSettings(const StationParameters& parameters, grid::CColorGrid& grid);
