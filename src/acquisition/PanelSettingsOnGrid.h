@@ -13,13 +13,19 @@ namespace zx {
 // taken for the nodes the grid has; a node the record does not cover (the grid grew with new
 // areas, such as an old parameter set's, which carries no percentages) takes the percentage of
 // the nearest node it covers, never 0, which would fail every panel there; an empty record
-// gives 0 everywhere. Sample limits of
-// another shape are not taken at all: the grid's limits are then 0 and the test needs new
-// samples.
+// gives 0 everywhere. Sample limits of another shape are not taken at all (the grid's limits
+// are then 0 and the test needs new samples): the paths that reshape the record fit them first.
 void ApplyPanelSettings(const StationParameters& parameters, grid::CColorGrid& grid);
 
-// The record's adjacent percentages in the grid's current shape: what the grid holds for them
-// after ApplyPanelSettings.
-ParameterMatrix AdjacentPercentOfShape(const ParameterMatrix& percent, int yCount, int xCount);
+// A per-node matrix of the record in another shape: nodes it covers keep their values, a node
+// beyond its last row or column takes the value of the nearest node it covers; an empty matrix
+// gives 0 everywhere.
+ParameterMatrix NodeMatrixOfShape(const ParameterMatrix& matrix, int yCount, int xCount);
+
+// The record's per-node settings that judge (adjacent percentages and sample limits) cut or
+// grown to the grid new areas give, so that a change of areas keeps every node's settings
+// instead of dropping the sample test's limits to 0. Empty matrices stay empty. The samples
+// and their average stay as they were taken: limits are derived again only from new samples.
+void FitPanelSettingsToShape(StationParameters& parameters, int yCount, int xCount);
 
 }  // namespace zx

@@ -22,7 +22,7 @@ ParameterSet ParameterFileSave::Current() const {
     set.testMode = parameters.testMode | (grid.GetTestMode() & grid::TM_DIFFERENCE);
     set.screenLimits = FromGridScreenLimits(grid.GetScreenLimits());
     // The record's percentages in the shape of the grid its areas give.
-    set.adjacentPercent = AdjacentPercentOfShape(parameters.adjacentPercent, grid.YCount(), grid.XCount());
+    set.adjacentPercent = NodeMatrixOfShape(parameters.adjacentPercent, grid.YCount(), grid.XCount());
     return set;
 }
 

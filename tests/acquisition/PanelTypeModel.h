@@ -36,9 +36,6 @@ struct PanelType {
     }
     // The grid's rows (Y lines) and columns (X lines).
     std::pair<int, int> Shape() const { return AreaApplication::GridShape(Touch(), AreaSetting{}); }
-    bool InTouchArea(int x, int y) const {
-        return x >= xOrigin && x < xOrigin + xSize && y >= yOrigin && y < yOrigin + ySize;
-    }
     std::pair<int, int> SampleLimits(int x, int y) const {
         const auto typed = nodeLimits.find({x, y});
         return typed != nodeLimits.end() ? typed->second : std::pair{sampleLower, sampleUpper};
@@ -86,7 +83,8 @@ inline int GoodRipple(const PanelType& p) {
     return std::min(500, kBaseline / 4 * p.adjacentPercent / 10000);
 }
 
-// The verdict rules. A judged node is a touch-area node that is not masked; it fails the
+// The verdict rules. A judged node is any node of the grid that is not masked (the grid reaches
+// from line 0 to the touch area's far edge, and every node of it is a panel node); it fails the
 // threshold test outside lower…upper and the sample test outside its sample limits. Nothing is
 // judged in difference mode. The adjacent test and the screen limits are not predicted node by
 // node: with either on, a frame may fail where these rules see no fault.
@@ -103,17 +101,17 @@ inline Expected Verdict(const Model& model, const Frame& frame) {
     bool fault = false;
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < columns; ++x) {
-            if (!p.InTouchArea(x, y) || p.masked.count({x, y}) != 0) continue;
+            if (p.masked.count({x, y}) != 0) continue;
             const int v = frame.At(x, y);
             const auto [sampleLower, sampleUpper] = p.SampleLimits(x, y);
             if ((mode & grid::TM_THRESHOLD) && (v < p.lower || v > p.upper)) fault = true;
             if ((mode & grid::TM_SAMPLE) && (v < sampleLower || v > sampleUpper)) fault = true;
         }
     }
-    const bool defectInArea = p.InTouchArea(frame.defectX, frame.defectY) &&
+    const bool defectJudged = frame.defectX < columns && frame.defectY < rows &&
                               p.masked.count({frame.defectX, frame.defectY}) == 0;
     const bool unpredicted = p.screen.ScreenThresholdEnable != 0 ||
-                             ((mode & grid::TM_ADJACENT) && defectInArea && frame.defectValue != kBaseline);
+                             ((mode & grid::TM_ADJACENT) && defectJudged && frame.defectValue != kBaseline);
     return {fault, !fault && !unpredicted};
 }
 

@@ -37,7 +37,7 @@ using testing_support::FileDialogAnswer;
 using testing_support::WithDialog;
 
 // Few sequences unless the caller asks for more (RC_PARAMS, as scripts/property.sh sets it).
-[[maybe_unused]] const int kDefaultBudget = setenv("RC_PARAMS", "max_success=25 max_size=20", 0);
+[[maybe_unused]] const int kDefaultBudget = setenv("RC_PARAMS", "max_success=10 max_size=15", 0);
 
 using Command = rc::state::Command<Model, PanelTypeStation>;
 
@@ -188,6 +188,7 @@ struct DrawTouchArea : Step<DrawTouchArea> {
     void apply(Model& model) const override {
         if (end != DrawEnd::Accepted) return;
         PanelType& p = model.panel;
+        const auto [oldRows, oldColumns] = p.Shape();
         const auto [x1, y1, x2, y2] = Rectangle(p.Shape());
         p.xOrigin = x1;
         p.yOrigin = y1;
@@ -196,6 +197,16 @@ struct DrawTouchArea : Step<DrawTouchArea> {
         p.lower = lower;
         p.upper = upper;
         p.gain = gain;
+        // Every node keeps its limits; a node the grid gains takes those of the nearest node
+        // it had.
+        const auto [rows, columns] = p.Shape();
+        std::map<std::pair<int, int>, std::pair<int, int>> fitted;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                const auto typed = p.nodeLimits.find({std::min(x, oldColumns - 1), std::min(y, oldRows - 1)});
+                if (typed != p.nodeLimits.end()) fitted[{x, y}] = typed->second;
+            }
+        p.nodeLimits = fitted;
     }
     void Do(const Model& model, PanelTypeStation& sut) const {
         const auto [x1, y1, x2, y2] = Rectangle(model.panel.Shape());

@@ -135,11 +135,23 @@ class PanelTypeStation {
         const std::string verdict = VerdictOf(frame);
         RC_LOG() << "verdict " << verdict << " of a frame with ripple " << frame.ripple << " and X "
                  << frame.defectX << " Y " << frame.defectY << " at " << frame.defectValue << "\n";
+        if (verdict != "PASS") LogFailedNodes();
         if (expected.mustFail) RC_ASSERT(verdict != "PASS");
         if (expected.mustPass) RC_ASSERT(verdict == "PASS");
     }
 
     void Check(const Model& model);
+
+    // Which nodes failed, and why: what a shrunk failing sequence needs to be understood.
+    void LogFailedNodes() {
+        for (int y = 0; y < Grid().YCount(); ++y)
+            for (int x = 0; x < Grid().XCount(); ++x) {
+                const grid::GridNode n = Grid().GetNode(y, x);
+                if (n.failCauses != 0)
+                    RC_LOG() << "  X " << x << " Y " << y << " read " << n.value << ", status 0x" << std::hex
+                             << n.status << ", causes 0x" << int(n.failCauses) << std::dec << "\n";
+            }
+    }
 
     PresenceStation s;
     NotedMessages messages;

@@ -30,7 +30,7 @@ void AdjacentCommands::SwitchTestOn() {
 }
 
 void AdjacentCommands::SetPercent(int y1, int x1, int y2, int x2, std::int32_t hundredths) {
-    ParameterMatrix percent = AdjacentPercentOfShape(parameters_.adjacentPercent, grid_.YCount(), grid_.XCount());
+    ParameterMatrix percent = NodeMatrixOfShape(parameters_.adjacentPercent, grid_.YCount(), grid_.XCount());
     for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
         for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) percent[y][x] = hundredths;
     parameters_.adjacentPercent = percent;
@@ -71,7 +71,7 @@ void AdjacentCommands::Node(int y, int x) {
         if (!inArea) return;
     }
     const int present =
-        AdjacentPercentOfShape(parameters_.adjacentPercent, grid_.YCount(), grid_.XCount())[y][x] / kHundredths;
+        NodeMatrixOfShape(parameters_.adjacentPercent, grid_.YCount(), grid_.XCount())[y][x] / kHundredths;
     const std::optional<int> percent = ask_({AdjacentScope::kNode, y, x, y, x, present});
     if (!percent) return;
     const auto guard = grid_.Lock();

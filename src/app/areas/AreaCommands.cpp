@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "acquisition/MarksOnGrid.h"
+#include "acquisition/AreaApplication.h"
+#include "acquisition/PanelSettingsOnGrid.h"
 #include "acquisition/Station.h"
 #include "app/OperatorMessages.h"
 #include "device/controller/AreaConfigurationWriter.h"
@@ -159,13 +160,17 @@ void AreaCommands::EditGroup(int index, bool withSpread) {
         PutBack();
         return;
     }
+    // The grid follows the stored areas at once (their extent, the rectangle as stored rather
+    // than as drawn, the key nodes masked, the marks), with every node's settings kept.
+    const auto [rows, columns] = AreaApplication::GridShape(areas.touch, areas.key);
+    FitPanelSettingsToShape(station_.Parameters(), rows, columns);
+    station_.Startup().DeriveGrid();
     if (index == 0) {
         grid.SetPanelThresholds(area.THRESLOWER, area.THRESUPPER);
         grid.SetGroupThresholds(area.THRESUPPER, area.THRESLOWER, 0);
     } else {
         grid.SetKeyThresholds(area.THRESLOWER, area.THRESUPPER);
         grid.SetGroupThresholds(area.THRESUPPER, area.THRESLOWER, 1);
-        ReshapeForKeys(areas);
     }
 }
 
@@ -202,25 +207,6 @@ bool AreaCommands::Commit(const AreaPair& areas) {
     }
     station_.Areas().Set(areas);
     return true;
-}
-
-// The grid spans both areas; the key nodes leave the panel's judgement (masked, as the
-// connection start-up makes them), and the marks go back on the new nodes.
-void AreaCommands::ReshapeForKeys(const AreaPair& areas) {
-    const AreaSetting& touch = areas.touch;
-    const AreaSetting& key = areas.key;
-    grid::CColorGrid& grid = station_.Grid();
-    const auto guard = grid.Lock();
-    grid.SetSize(std::max(touch.YORIGN + touch.YSIZE, key.YORIGN + key.YSIZE),
-                 std::max(touch.XORIGN + touch.XSIZE, key.XORIGN + key.XSIZE));
-    grid.SetAllValues(0);
-    // The percentages start again from 0 on the new shape.
-    station_.Parameters().adjacentPercent.resize(boost::extents[0][0]);
-    grid.SetAllAdjacentPercent(0);
-    if (key.ENABLE)
-        grid.ApplyStatus(key.YORIGN, key.XORIGN, key.YORIGN + key.YSIZE - 1, key.XORIGN + key.XSIZE - 1,
-                         grid::NS_MASK, grid::NS_MASK, grid::OP_ASSIGN);
-    ApplyMarks(station_.Parameters().marks, grid);
 }
 
 void AreaCommands::RestoreDefaults() {

@@ -66,8 +66,6 @@ class AreaCommands {
         Editing& operator=(const Editing&) = delete;
         bool& flag_;
     };
-    // The grid after an accepted key area: its size, values and the key nodes.
-    void ReshapeForKeys(const AreaPair& areas);
     void ShowMessage(const QString& text);
 
     Station& station_;
