@@ -89,13 +89,15 @@ int ConnectionStartup::UsedExtent(bool touchEnabled, int touchOrigin, int touchS
     return 0;
 }
 
-void ConnectionStartup::ShapeGrid(const AreaPair& areas) {
+void ConnectionStartup::ShapeGrid(const AreaPair& areas, bool onWholeMatrix) {
     const AreaSetting& touch = areas.touch;
     const AreaSetting& key = areas.key;
-    const int yExtent =
-        UsedExtent(touch.ENABLE, touch.YORIGN, touch.YSIZE, key.ENABLE, key.YORIGN, key.YSIZE);
-    const int xExtent =
-        UsedExtent(touch.ENABLE, touch.XORIGN, touch.XSIZE, key.ENABLE, key.XORIGN, key.XSIZE);
+    const int yExtent = onWholeMatrix ? kStreamYLines
+                                    : UsedExtent(touch.ENABLE, touch.YORIGN, touch.YSIZE, key.ENABLE,
+                                                 key.YORIGN, key.YSIZE);
+    const int xExtent = onWholeMatrix ? kStreamXLines
+                                    : UsedExtent(touch.ENABLE, touch.XORIGN, touch.XSIZE, key.ENABLE,
+                                                 key.XORIGN, key.XSIZE);
     const auto guard = grid_.Lock();
     // The groups of an earlier connection go first: group 0 is only added to a grid without
     // groups, and the controller's areas may have changed since.
@@ -120,7 +122,12 @@ void ConnectionStartup::ShapeGrid(const AreaPair& areas) {
 }
 
 void ConnectionStartup::DeriveGrid() {
-    ShapeGrid(areas_.Get());
+    ShapeGrid(areas_.Get(), false);
+    ApplyPanelSettings(parameters_, grid_);
+}
+
+void ConnectionStartup::DeriveGridOnWholeMatrix() {
+    ShapeGrid(areas_.Get(), true);
     ApplyPanelSettings(parameters_, grid_);
 }
 
@@ -199,7 +206,7 @@ bool ConnectionStartup::InitialiseConnection() {
         return false;
     }
 
-    ShapeGrid(areas);
+    ShapeGrid(areas, false);
     if (device) view_.ConnectionReady(*device);
 
     const StationSettings settings = LoadStationSettings(store_);

@@ -56,6 +56,9 @@ class ConnectionStartup {
     // the initialisation leaves it, without controller traffic: what a change that did not
     // happen (a cancelled or refused edit) puts back.
     void DeriveGrid();
+    // The same over the whole matrix, whatever the areas' extent: what areas are drawn on, so
+    // that a new area can reach every line.
+    void DeriveGridOnWholeMatrix();
 
     // The used extent of one axis: the end (origin + size, in 8 bits) of the enabled areas.
     static int UsedExtent(bool touchEnabled, int touchOrigin, int touchSize, bool keyEnabled, int keyOrigin,
@@ -65,7 +68,7 @@ class ConnectionStartup {
     void DeviceInitialisation();
     void GridReset();
     int ReadConfiguration(AreaPair& areas);
-    void ShapeGrid(const AreaPair& areas);
+    void ShapeGrid(const AreaPair& areas, bool onWholeMatrix);
     void ReportIdentityFault(int code);
     bool StartThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle, std::function<void()> body);
     static void JoinThread(std::mutex& mutex, std::unique_ptr<boost::thread>& handle);

@@ -31,15 +31,8 @@ void ApplyPanelSettings(const StationParameters& parameters, grid::CColorGrid& g
     const std::uint32_t difference = grid.GetTestMode() & grid::TM_DIFFERENCE;
     grid.SetTestMode((parameters.testMode & ~grid::TM_DIFFERENCE) | difference);
     grid.LoadAdjacentPercent(NodeMatrixOfShape(parameters.adjacentPercent, grid.YCount(), grid.XCount()));
-    // Limits of another shape give way to none (0), as after a reshape: never limits the record
-    // does not hold, such as those a cancelled dialog derived.
-    const auto fitting = [&grid](const ParameterMatrix& limits) {
-        const bool fits = static_cast<int>(limits.shape()[0]) == grid.YCount() &&
-                          static_cast<int>(limits.shape()[1]) == grid.XCount();
-        return fits ? limits : NodeMatrixOfShape(ParameterMatrix(), grid.YCount(), grid.XCount());
-    };
-    grid.SetSampleUpper(fitting(parameters.sampleLimits.upper));
-    grid.SetSampleLower(fitting(parameters.sampleLimits.lower));
+    grid.SetSampleUpper(NodeMatrixOfShape(parameters.sampleLimits.upper, grid.YCount(), grid.XCount()));
+    grid.SetSampleLower(NodeMatrixOfShape(parameters.sampleLimits.lower, grid.YCount(), grid.XCount()));
     ApplyMarks(parameters.marks, grid);
 }
 

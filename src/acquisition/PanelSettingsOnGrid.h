@@ -9,12 +9,12 @@
 
 namespace zx {
 
-// Difference mode stays as the grid has it: it is not part of the panel type. Percentages are
-// taken for the nodes the grid has; a node the record does not cover (the grid grew with new
-// areas, such as an old parameter set's, which carries no percentages) takes the percentage of
-// the nearest node it covers, never 0, which would fail every panel there; an empty record
-// gives 0 everywhere. Sample limits of another shape are not taken at all (the grid's limits
-// are then 0 and the test needs new samples): the paths that reshape the record fit them first.
+// Difference mode stays as the grid has it: it is not part of the panel type. Per-node settings
+// are taken for the nodes the grid has: the record holds them in the shape its areas give, and
+// a grid drawn on the whole matrix, or one grown by new areas (such as an old parameter set's,
+// which carries no percentages), gives a node the record does not cover the settings of the
+// nearest node it covers — never 0, which would fail every panel there. An empty record gives
+// 0 everywhere (no limits: the sample test needs samples).
 void ApplyPanelSettings(const StationParameters& parameters, grid::CColorGrid& grid);
 
 // A per-node matrix of the record in another shape: nodes it covers keep their values, a node

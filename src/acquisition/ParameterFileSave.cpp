@@ -1,5 +1,6 @@
 #include "acquisition/ParameterFileSave.h"
 
+#include "acquisition/AreaApplication.h"
 #include "acquisition/PanelSettingsOnGrid.h"
 #include "acquisition/ScreenLimitsOnGrid.h"
 #include "params/FileReplace.h"
@@ -22,7 +23,8 @@ ParameterSet ParameterFileSave::Current() const {
     set.testMode = parameters.testMode | (grid.GetTestMode() & grid::TM_DIFFERENCE);
     set.screenLimits = FromGridScreenLimits(grid.GetScreenLimits());
     // The record's percentages in the shape of the grid its areas give.
-    set.adjacentPercent = NodeMatrixOfShape(parameters.adjacentPercent, grid.YCount(), grid.XCount());
+    const auto [rows, columns] = AreaApplication::GridShape(areas.touch, areas.key);
+    set.adjacentPercent = NodeMatrixOfShape(parameters.adjacentPercent, rows, columns);
     return set;
 }
 

@@ -180,10 +180,13 @@ TEST(ConnectionStartup, SampleLimitsAreBackAfterTheInitialisation) {
     EXPECT_TRUE(grid.GetSampleUpper() == limits.upper);
     EXPECT_TRUE(grid.GetSampleLower() == limits.lower);
 
-    // Limits of another panel shape are not taken.
+    // Limits of a smaller shape reach the nodes beyond it from the nearest node they cover,
+    // never 0 (which would fail every panel there).
     limits.upper.resize(boost::extents[4][4]);
+    limits.upper[3][3] = 31500;
     ASSERT_TRUE(s.station.Startup().InitialiseConnection());
-    EXPECT_EQ(grid.GetSampleUpper()[7][5], 0);
+    EXPECT_EQ(grid.GetSampleUpper()[7][5], 31500);
+    EXPECT_EQ(grid.GetSampleUpper()[3][2], 33000);
     EXPECT_TRUE(grid.GetSampleLower() == limits.lower);
 }
 

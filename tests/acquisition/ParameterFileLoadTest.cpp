@@ -184,12 +184,14 @@ TEST_F(ParameterFileStationTest, SaveAfterLoadGivesTheSameFile) {
     EXPECT_EQ(ReadText(saved), ReadText(loaded));
 }
 
-TEST_F(ParameterFileStationTest, FileOfSmallerAdjacentMatrixSetsOnlyItsCorner) {
+// A node the file's matrix does not cover takes the nearest covered node's percentage.
+TEST_F(ParameterFileStationTest, FileOfSmallerAdjacentMatrixReachesEveryNode) {
     ParameterSet set = PanelType();
     set.panel = {0, 0, 30, 20, 96, 1, 28000, 19000};  // a grid of 20 × 30
     set.key.ENABLE = 0;
     set.adjacentPercent = ParameterMatrix(boost::extents[10][10]);
     std::fill_n(set.adjacentPercent.data(), 100, 777);
+    set.adjacentPercent[9][3] = 555;
     FitSampleLimitsToAreas(set);
     ASSERT_EQ(Load(Write("panel.xml", ParameterFileText(set))).result, ParameterFileOutcome::Result::Done);
     grid::CColorGrid& grid = s_.station.Grid();
@@ -197,7 +199,7 @@ TEST_F(ParameterFileStationTest, FileOfSmallerAdjacentMatrixSetsOnlyItsCorner) {
     ASSERT_EQ(grid.XCount(), 30);
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 30; ++x)
-            EXPECT_EQ(grid.GetAdjacentPercent(y, x), y < 10 && x < 10 ? 777 : 0) << y << "," << x;
+            EXPECT_EQ(grid.GetAdjacentPercent(y, x), (y >= 9 && x == 3) ? 555 : 777) << y << "," << x;
     }
 }
 

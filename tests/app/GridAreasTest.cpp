@@ -149,6 +149,49 @@ TEST_F(GridAreasTest, DrawnTouchAreaReachesGridRecordsAndController) {
     EXPECT_EQ(controller.backups(), backups + 1);
 }
 
+// The grid follows an accepted area at once, as the next connection would shape it, and every
+// node keeps its sample limits: cut with a smaller area, taken from the nearest node where a
+// larger one grows the grid. Areas are drawn on the whole matrix, so a larger one can be drawn.
+TEST_F(GridAreasTest, AcceptedAreaShapesTheGridAtOnceAndKeepsEveryNodesLimits) {
+    St().SuspendAcquisition();
+    SampleLimitSet& limits = St().Parameters().sampleLimits;
+    limits.upper.resize(boost::extents[52][32]);
+    limits.lower.resize(boost::extents[52][32]);
+    std::fill_n(limits.upper.data(), limits.upper.num_elements(), 33000);
+    std::fill_n(limits.lower.data(), limits.lower.num_elements(), 27000);
+    limits.upper[30][20] = 31234;
+    limits.upper[41][22] = 32100;
+    St().Startup().DeriveGrid();
+    ASSERT_TRUE(St().RestartAcquisition().empty());
+
+    answer = GroupSetting::Values{0, {}, 33500, 19500, 90};
+    Trigger(32780);
+    Drag(41, 22, 2, 3);  // from the far corner
+    Settle();
+    St().SuspendAcquisition();
+    EXPECT_EQ(std::make_pair(Grid().YCount(), Grid().XCount()), std::make_pair(42, 23));
+    const std::optional<grid::GridGroup> group = Grid().GetGroup(0);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(std::make_tuple(group->xFirst, group->yFirst, group->xLast, group->yLast),
+              std::make_tuple(3, 2, 22, 41));
+    EXPECT_EQ(Grid().GetSampleUpper()[30][20], 31234);
+    EXPECT_EQ(limits.upper.shape()[0], 42u);
+    EXPECT_EQ(limits.upper.shape()[1], 23u);
+    ASSERT_TRUE(St().RestartAcquisition().empty());
+
+    // The whole matrix again: drawn to its last node, which the shaped grid no longer shows.
+    Trigger(32780);
+    EXPECT_EQ(Grid().XCount(), 32);
+    Drag(0, 0, 51, 31);
+    Settle();
+    St().SuspendAcquisition();
+    EXPECT_EQ(std::make_pair(Grid().YCount(), Grid().XCount()), std::make_pair(52, 32));
+    EXPECT_EQ(Grid().GroupCount(), 0);
+    EXPECT_EQ(Grid().GetSampleUpper()[30][20], 31234);
+    EXPECT_EQ(Grid().GetSampleUpper()[51][31], 32100);
+    EXPECT_EQ(Grid().GetSampleLower()[51][31], 27000);
+}
+
 TEST_F(GridAreasTest, KeyAreaReshapesTheGridAndMasksItsNodes) {
     DrawTouchArea();
     answer = GroupSetting::Values{1, {}, 31000, 20000, 70};

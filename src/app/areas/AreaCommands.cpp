@@ -68,6 +68,7 @@ void AreaCommands::ShowMessage(const QString& text) {
 void AreaCommands::EditTouchArea() {
     grid::CColorGrid& grid = station_.Grid();
     pause_.Begin();
+    station_.Startup().DeriveGridOnWholeMatrix();
     if (grid.GroupCount() > 0)
         grid.BeginGroupEdit(0);
     else
@@ -85,6 +86,7 @@ void AreaCommands::EditKeyArea() {
         pause_.End();
         return;
     }
+    station_.Startup().DeriveGridOnWholeMatrix();
     if (groups == 1)
         grid.BeginNewGroup(true);
     else
