@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -361,6 +362,50 @@ TEST(FocusPath, WindowKeysTriggerAndSwallowTheControlKeys) {
     EXPECT_THAT(requests.codes, ::testing::ElementsAre("a1!"));
     EXPECT_EQ(buffer.Text(), "");  // the space after the record, emptied by ESC
     EXPECT_EQ(window.reached, (std::vector<int>{Qt::Key_A, Qt::Key_1, Qt::Key_Exclam}));
+}
+
+// A window the main window keeps open beside itself (the yield window) passes a scan on to the
+// station; a modal dialog of the main window keeps its keys.
+TEST(FocusPath, KeysOfTheMainWindowsOwnNonModalWindowsAreTheStations) {
+    class Requests : public RecordRequester {
+      public:
+        void RequestRecord(std::string_view code, std::uint32_t) override { codes.emplace_back(code); }
+        std::vector<std::string> codes;
+    } requests;
+    ScanBuffer buffer;
+    ScanTriggers triggers(buffer, requests);
+    ScannerSettings settings;
+    settings.HIDMode = scanner::kKeyboardFocus;
+    settings.TriggerType = scanner::kTriggerControl;
+    settings.TriggerFlag = scanner::kFlagCrLf;
+    triggers.ApplySettings(settings);
+
+    QWidget main;
+    main.show();
+    FocusScannerKeys keys(main, triggers);
+    struct Case {
+        const char* name;
+        bool modal;
+        std::vector<std::string> codes;
+    };
+    for (const Case& c : {Case{"beside the main window", false, {"42"}}, Case{"modal", true, {}}}) {
+        SCOPED_TRACE(c.name);
+        requests.codes.clear();
+        QDialog owned(&main);
+        owned.setModal(c.modal);
+        auto* edit = new QLineEdit(&owned);
+        owned.show();
+        QApplication::setActiveWindow(&owned);
+        edit->setFocus();
+        for (int i = 0; i < 50 && QApplication::focusWidget() != edit; ++i) QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        for (const auto& [key, text] : {std::pair{Qt::Key_4, "4"}, std::pair{Qt::Key_2, "2"},
+                                        std::pair{Qt::Key_Return, ""}}) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString::fromUtf8(text));
+            QApplication::sendEvent(edit, &event);
+        }
+        EXPECT_EQ(requests.codes, c.codes);
+    }
 }
 
 }  // namespace

@@ -43,12 +43,22 @@ std::uint32_t FocusScannerKeys::VirtualKey(const QKeyEvent& event) {
     return 0;
 }
 
+// The main window, and the windows it keeps open beside itself while the station tests (the
+// yield window): a scan while the operator looks at one of them still reaches the station. A
+// modal dialog keeps its keys.
+bool FocusScannerKeys::StationWindow(const QWidget& widget) const {
+    const QWidget* top = widget.window();
+    if (top == &window_) return true;
+    const QWidget* owner = top->parentWidget();
+    return owner != nullptr && owner->window() == &window_ && !top->isModal();
+}
+
 bool FocusScannerKeys::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     // The first receiver only: the focus widget, or the active window when nothing has focus.
     QWidget* first =
         QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : QApplication::activeWindow();
-    if (watched != first || first == nullptr || first->window() != &window_) return false;
+    if (watched != first || first == nullptr || !StationWindow(*first)) return false;
     const auto& key = *static_cast<QKeyEvent*>(event);
     const std::uint32_t virtualKey = VirtualKey(key);
     // The character the key types in the desktop's layout, as the scanner meant it.

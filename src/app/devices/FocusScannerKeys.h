@@ -1,8 +1,9 @@
 #pragma once
 // The scanner's focus path (keyboard mode "程序置顶有效"): the key presses of the main window and
 // its children, as virtual-key codes with the character they type, go to the trigger logic first; TAB, ENTER, ESC and SPACE
-// are swallowed there, so they never press a button or close the window. Other windows (the
-// settings dialogs) keep their keys.
+// are swallowed there, so they never press a button or close the window. So do those of the
+// non-modal windows the main window owns (the yield window), which stay open while the station
+// tests. Modal dialogs (the settings dialogs) keep their keys.
 //
 // Each key press is seen once, at the widget it is first delivered to (the focus widget), not
 // again on its way up to the parents.
@@ -35,6 +36,8 @@ class FocusScannerKeys : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    bool StationWindow(const QWidget& widget) const;
+
     QWidget& window_;
     ScanTriggers& triggers_;
 };
