@@ -53,6 +53,8 @@ TEST_F(RecordReportTest, WritesTheFiguresAndTheMapIntoOneFile) {
     const std::string html = ReadBytes(folder.path() / "report.html");
     EXPECT_THAT(html, HasSubstr("75.0 %（3 / 4）"));
     EXPECT_THAT(html, HasSubstr("<title>X5 Y7: 1</title>"));     // the failing node in the map
+    // where the station's grid shows it: Y line 7 across, X line 5 down (cells of 14 px after 28)
+    EXPECT_THAT(html, HasSubstr("<rect x=\"126\" y=\"98\" width=\"14\" height=\"14\" fill=\"#ff0000\""));
     EXPECT_THAT(html, HasSubstr("<td>X5 Y7</td><td>1</td>"));    // and among the top nodes
     EXPECT_THAT(html, HasSubstr("<td>low</td><td>1</td>"));
     EXPECT_THAT(html, HasSubstr("型号 &lt;b&gt;7"));

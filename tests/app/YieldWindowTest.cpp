@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <algorithm>
 #include <fstream>
+#include <mutex>
 
 #include "MainWindowSupport.h"
 #include "app/NodeHeat.h"
@@ -149,6 +151,10 @@ TEST_F(YieldWindowTest, HoveringANodeTellsItsPlaceAndCount) {
     NodeMapWidget& map = window->FailureMap();
     Child<QTabWidget>("views")->setCurrentWidget(&map);
     ASSERT_TRUE(WaitFor([&] { return !map.CellRect(2, 1).isEmpty(); }));
+    // Laid out as the station's grid: X lines down, Y lines across.
+    EXPECT_GT(map.CellRect(1, 0).top(), map.CellRect(0, 0).top());
+    EXPECT_EQ(map.CellRect(1, 0).left(), map.CellRect(0, 0).left());
+    EXPECT_GT(map.CellRect(0, 1).left(), map.CellRect(0, 0).left());
     struct Case {
         int x, y;
         const char* says;
@@ -198,6 +204,36 @@ TEST_F(YieldWindowTest, TodayAndThisShiftCountTheirOwnRecordsOnly) {
     ASSERT_TRUE(WaitFor([&] { return !window->Querying(); }));
     EXPECT_EQ(Figure("records"), "1");
     EXPECT_EQ(Child<QDateTimeEdit>("since")->dateTime(), DayStart(now));
+}
+
+// Questions asked faster than they are answered: each answer is of the latest question asked
+// before its query began, the last question is always answered, and the end waits for a query.
+TEST_F(YieldWindowTest, QuestionsAskedFasterThanAnsweredGetTheLatestAnswered) {
+    FillShift();
+    std::mutex mutex;
+    std::vector<YieldQueries::Answer> answers;
+    std::uint64_t last = 0;
+    {
+        YieldQueries queries(file, [&](const YieldQueries::Answer& answer) {
+            std::lock_guard lock(mutex);
+            answers.push_back(answer);
+        });
+        for (int minute = 0; minute <= 10; ++minute)
+            last = queries.Ask({kShiftStart.toSecsSinceEpoch(), kShiftStart.addSecs(60 * minute).toSecsSinceEpoch(), ""});
+        ASSERT_TRUE(WaitFor([&] {
+            std::lock_guard lock(mutex);
+            return !answers.empty() && answers.back().question == last;
+        }));
+        queries.Ask({});  // left to the end
+    }
+    std::lock_guard lock(mutex);
+    EXPECT_LE(answers.size(), 12U);
+    for (std::size_t i = 1; i < answers.size(); ++i) EXPECT_GT(answers[i].question, answers[i - 1].question);
+    const auto& latest = std::find_if(answers.begin(), answers.end(), [&](const auto& a) { return a.question == last; });
+    ASSERT_NE(latest, answers.end());
+    ASSERT_TRUE(latest->figures) << latest->error;
+    EXPECT_EQ(latest->figures->records, 6) << "the span of the last question: the whole shift";
+    EXPECT_EQ(latest->models, (std::vector<std::string>{"A", "B"}));
 }
 
 TEST(YieldSpans, AShiftStartsAtEightOrTwentyHours) {

@@ -39,10 +39,10 @@ std::string HexColour(const HeatColour& c) {
     return colour;
 }
 
-// X lines across, Y lines down, as the station's grid shows them.
+// Y lines across, X lines down, as the station's grid shows them.
 std::string FailureMapSvg(const ShiftFigures& f) {
-    const int width = kMargin + f.xCount * kCell + 2;
-    const int height = kMargin + f.yCount * kCell + 2;
+    const int width = kMargin + f.yCount * kCell + 2;
+    const int height = kMargin + f.xCount * kCell + 2;
     std::int64_t most = 0;
     for (const NodeCount& n : f.nodes) most = std::max(most, n.panels);
     std::vector<std::int64_t> counts(static_cast<std::size_t>(f.xCount) * static_cast<std::size_t>(f.yCount), 0);
@@ -52,17 +52,17 @@ std::string FailureMapSvg(const ShiftFigures& f) {
                 n.panels;
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) + "\" height=\"" +
                       std::to_string(height) + "\" font-family=\"sans-serif\" font-size=\"9\">\n";
-    for (int x = 0; x < f.xCount; x += 4)
-        svg += "<text x=\"" + std::to_string(kMargin + x * kCell + 1) + "\" y=\"" + std::to_string(kMargin - 6) +
-               "\">X" + std::to_string(x) + "</text>\n";
     for (int y = 0; y < f.yCount; y += 4)
-        svg += "<text x=\"1\" y=\"" + std::to_string(kMargin + y * kCell + 10) + "\">Y" + std::to_string(y) +
+        svg += "<text x=\"" + std::to_string(kMargin + y * kCell + 1) + "\" y=\"" + std::to_string(kMargin - 6) +
+               "\">Y" + std::to_string(y) + "</text>\n";
+    for (int x = 0; x < f.xCount; x += 4)
+        svg += "<text x=\"1\" y=\"" + std::to_string(kMargin + x * kCell + 10) + "\">X" + std::to_string(x) +
                "</text>\n";
     for (int y = 0; y < f.yCount; ++y)
         for (int x = 0; x < f.xCount; ++x) {
             const std::int64_t panels = counts[static_cast<std::size_t>(y) * static_cast<std::size_t>(f.xCount) +
                                                static_cast<std::size_t>(x)];
-            svg += "<rect x=\"" + std::to_string(kMargin + x * kCell) + "\" y=\"" + std::to_string(kMargin + y * kCell) +
+            svg += "<rect x=\"" + std::to_string(kMargin + y * kCell) + "\" y=\"" + std::to_string(kMargin + x * kCell) +
                    "\" width=\"" + std::to_string(kCell) + "\" height=\"" + std::to_string(kCell) + "\" fill=\"" +
                    HexColour(FailureHeat(panels, most)) + "\" stroke=\"#c8c8c8\" stroke-width=\"0.5\"><title>X" +
                    std::to_string(x) + " Y" + std::to_string(y) + ": " + std::to_string(panels) +

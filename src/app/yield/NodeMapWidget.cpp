@@ -34,18 +34,18 @@ NodeMapWidget::Geometry NodeMapWidget::Layout() const {
     if (map_.xCount <= 0 || map_.yCount <= 0) return g;
     const int roomX = width() - kAxisRoom - 4;
     const int roomY = height() - kAxisRoom - kLegendHeight - 4;
-    g.cell = std::max(1, std::min(roomX / map_.xCount, roomY / map_.yCount));
-    const int matrixWidth = g.cell * map_.xCount;
+    g.cell = std::max(1, std::min(roomX / map_.yCount, roomY / map_.xCount));
+    const int matrixWidth = g.cell * map_.yCount;
     const int left = kAxisRoom + std::max(0, (roomX - matrixWidth) / 2);
     g.origin = QPoint(left, kAxisRoom);
-    g.legend = QRect(left, kAxisRoom + g.cell * map_.yCount + 10, std::min(matrixWidth, 320), kLegendBar);
+    g.legend = QRect(left, kAxisRoom + g.cell * map_.xCount + 10, std::min(matrixWidth, 320), kLegendBar);
     return g;
 }
 
 QRect NodeMapWidget::CellRect(int x, int y) const {
     const Geometry g = Layout();
     if (g.cell == 0 || x < 0 || y < 0 || x >= map_.xCount || y >= map_.yCount) return {};
-    return {g.origin.x() + x * g.cell, g.origin.y() + y * g.cell, g.cell, g.cell};
+    return {g.origin.x() + y * g.cell, g.origin.y() + x * g.cell, g.cell, g.cell};
 }
 
 QColor NodeMapWidget::CellColour(int x, int y) const {
@@ -59,8 +59,8 @@ std::optional<QPoint> NodeMapWidget::NodeAt(QPoint at) const {
     if (g.cell == 0) return std::nullopt;
     const QPoint inside = at - g.origin;
     if (inside.x() < 0 || inside.y() < 0) return std::nullopt;
-    const int x = inside.x() / g.cell;
-    const int y = inside.y() / g.cell;
+    const int y = inside.x() / g.cell;
+    const int x = inside.y() / g.cell;
     if (x >= map_.xCount || y >= map_.yCount) return std::nullopt;
     return QPoint(x, y);
 }
@@ -75,12 +75,12 @@ void NodeMapWidget::paintEvent(QPaintEvent*) {
         return;
     }
     p.setPen(palette().windowText().color());
-    for (int x = 0; x < map_.xCount; x += kLabelEvery)
-        p.drawText(QRect(g.origin.x() + x * g.cell, 0, kAxisRoom + g.cell, kAxisRoom - 2),
-                   Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("X%1").arg(x));
     for (int y = 0; y < map_.yCount; y += kLabelEvery)
-        p.drawText(QRect(0, g.origin.y() + y * g.cell, kAxisRoom - 3, std::max(g.cell, fontMetrics().height())),
-                   Qt::AlignRight | Qt::AlignTop, QStringLiteral("Y%1").arg(y));
+        p.drawText(QRect(g.origin.x() + y * g.cell, 0, kAxisRoom + g.cell, kAxisRoom - 2),
+                   Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Y%1").arg(y));
+    for (int x = 0; x < map_.xCount; x += kLabelEvery)
+        p.drawText(QRect(0, g.origin.y() + x * g.cell, kAxisRoom - 3, std::max(g.cell, fontMetrics().height())),
+                   Qt::AlignRight | Qt::AlignTop, QStringLiteral("X%1").arg(x));
 
     // Borders only where they leave room for the colour.
     p.setPen(g.cell >= 5 ? QPen(kCellBorder, 0) : Qt::NoPen);

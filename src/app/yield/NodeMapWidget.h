@@ -1,6 +1,6 @@
 #pragma once
-// A map of the panel's matrix: one cell per node, X lines across and Y lines down as the
-// station's grid shows them, each cell coloured by a figure of its node, the colour scale as a
+// A map of the panel's matrix: one cell per node, laid out as the station's grid shows it (X
+// lines down, Y lines across), each cell coloured by a figure of its node, the colour scale as a
 // legend below. Hovering a cell tells its node and figure, as a tooltip and through `hovered`.
 // What the figure is (failures, a drift …) is the map's business: each view hands in its own.
 
