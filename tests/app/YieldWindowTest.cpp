@@ -61,12 +61,14 @@ class YieldWindowTest : public ::testing::Test {
         for (const RecordRow& row : rows) ASSERT_TRUE(db.Insert(row)) << db.LastError();
     }
 
-    // The shift of the known records: two models, three failing panels, node X2/Y1 twice.
+    // The shift of the known records: two models, three failing panels, node X2/Y1 twice, and a
+    // product taken away unsettled whose frame's nodes do not count.
     void FillShift() {
-        RecordRow unsettled = Record(4, 3, "A", "FAIL", {{2, 1, "low"}, {5, 3, "high"}});
+        RecordRow unsettled = Record(7, 3, "A", "FAIL", {{1, 1, "low"}, {2, 1, "low"}, {3, 3, "low"}});
         unsettled.settled = false;
         Fill({Record(1, 0, "A", "PASS"), Record(2, 1, "A", "PASS"), Record(3, 2, "A", "FAIL", {{2, 1, "low"}}),
-              unsettled, Record(5, 9, "B", "PASS"), Record(6, 10, "B", "FAIL", {{0, 0, "adjacent"}})});
+              Record(4, 3, "A", "FAIL", {{2, 1, "low"}, {5, 3, "high"}}), unsettled, Record(5, 9, "B", "PASS"),
+              Record(6, 10, "B", "FAIL", {{0, 0, "adjacent"}})});
     }
 
     void Open() {
@@ -110,12 +112,12 @@ TEST_F(YieldWindowTest, ShowsTheFiguresCausesAndFailureMapOfTheRecords) {
     FillShift();
     Open();
     ChooseRange(kShiftStart, kShiftStart.addSecs(3600));
-    EXPECT_EQ(Figure("records"), "6");
+    EXPECT_EQ(Figure("records"), "7");
     EXPECT_EQ(Figure("passed"), "3");
-    EXPECT_EQ(Figure("failed"), "3");
+    EXPECT_EQ(Figure("failed"), "4");
     EXPECT_EQ(Figure("unsettled"), "1");
-    EXPECT_EQ(Figure("firstPassYield"), Utf8("50.0 %（3 / 6）"));
-    EXPECT_EQ(Figure("panelsPerHour"), "30.0");  // 5 panels after the first in 10 minutes
+    EXPECT_EQ(Figure("firstPassYield"), Utf8("42.9 %（3 / 7）"));
+    EXPECT_EQ(Figure("panelsPerHour"), "36.0");  // 6 panels after the first in 10 minutes
 
     auto* causes = Child<QTableWidget>("causes");
     ASSERT_EQ(causes->rowCount(), 3);
@@ -135,7 +137,7 @@ TEST_F(YieldWindowTest, ShowsTheFiguresCausesAndFailureMapOfTheRecords) {
     EXPECT_EQ(map.CellColour(2, 1), heat(2));
     EXPECT_EQ(map.CellColour(5, 3), heat(1));
     EXPECT_EQ(map.CellColour(0, 0), heat(1));
-    EXPECT_EQ(map.CellColour(1, 1), QColor(Qt::white));
+    EXPECT_EQ(map.CellColour(1, 1), QColor(Qt::white)) << "failed on the unsettled product only";
     EXPECT_NE(heat(2), heat(1));
 
     auto* models = Child<QComboBox>("model");
@@ -183,7 +185,7 @@ TEST_F(YieldWindowTest, TheChosenSpanAndModelChangeTheFigures) {
     EXPECT_EQ(window->FailureMap().CellColour(2, 1), QColor(Qt::white)) << "model A's node";
     ChooseModel(Utf8("全部型号"));
     ChooseRange(kShiftStart, kShiftStart.addSecs(3 * 60));  // the minute 08:03 belongs to the span
-    EXPECT_EQ(Figure("records"), "4");
+    EXPECT_EQ(Figure("records"), "5");
     EXPECT_EQ(Figure("unsettled"), "1");
     ChooseRange(kShiftStart.addSecs(3600), kShiftStart.addSecs(7200));
     EXPECT_EQ(Figure("records"), "0");
@@ -232,7 +234,7 @@ TEST_F(YieldWindowTest, QuestionsAskedFasterThanAnsweredGetTheLatestAnswered) {
     const auto& latest = std::find_if(answers.begin(), answers.end(), [&](const auto& a) { return a.question == last; });
     ASSERT_NE(latest, answers.end());
     ASSERT_TRUE(latest->figures) << latest->error;
-    EXPECT_EQ(latest->figures->records, 6) << "the span of the last question: the whole shift";
+    EXPECT_EQ(latest->figures->records, 7) << "the span of the last question: the whole shift";
     EXPECT_EQ(latest->models, (std::vector<std::string>{"A", "B"}));
 }
 

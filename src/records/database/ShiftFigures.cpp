@@ -22,6 +22,11 @@ void BindSpan(QSqlQuery& q, const ShiftSpan& span) {
     if (!span.model.empty()) q.addBindValue(QString::fromStdString(span.model));
 }
 
+// Why panels failed, node by node, is asked of settled records only: a product taken away before
+// its verdict was stable is recorded with the frame of that moment, often of an empty fixture
+// on which every node is low, which says nothing about the panel or the fixture.
+const QString kSettled = " AND t.settled = 1";
+
 // One failing record, whatever the number of its failing nodes.
 const QString kRecordKey = "CAST(f.counter AS TEXT) || ':' || CAST(f.recorded_at AS TEXT) || ':' || f.station";
 const QString kFailuresOfSpan =
@@ -79,7 +84,7 @@ std::optional<ShiftFigures> QueryShiftFigures(RecordDatabase& db, const ShiftSpa
     figures.firstPassed = first.value(1).toLongLong();
 
     QSqlQuery causes(db.Sql());
-    causes.prepare("SELECT f.cause, COUNT(DISTINCT " + kRecordKey + ")" + kFailuresOfSpan + where +
+    causes.prepare("SELECT f.cause, COUNT(DISTINCT " + kRecordKey + ")" + kFailuresOfSpan + where + kSettled +
                    " GROUP BY f.cause ORDER BY f.cause");
     BindSpan(causes, span);
     if (!Run(causes, error)) return std::nullopt;
@@ -88,7 +93,7 @@ std::optional<ShiftFigures> QueryShiftFigures(RecordDatabase& db, const ShiftSpa
 
     QSqlQuery nodes(db.Sql());
     nodes.prepare("SELECT f.x, f.y, COUNT(DISTINCT " + kRecordKey + ") AS panels" + kFailuresOfSpan + where +
-                  " GROUP BY f.x, f.y ORDER BY panels DESC, f.y, f.x");
+                  kSettled + " GROUP BY f.x, f.y ORDER BY panels DESC, f.y, f.x");
     BindSpan(nodes, span);
     if (!Run(nodes, error)) return std::nullopt;
     while (nodes.next())

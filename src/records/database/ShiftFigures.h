@@ -39,6 +39,7 @@ struct ShiftFigures {
     std::int64_t lastAt = 0;
     std::int32_t xCount = 0;       // the largest matrix among the records
     std::int32_t yCount = 0;
+    // Of settled records only: an unsettled one's frame is of the moment the product was taken away.
     std::vector<CauseCount> causes;      // by cause name
     std::vector<NodeCount> nodes;        // nodes that failed, most failures first, then by y, x
 

@@ -82,24 +82,28 @@ TEST_P(RecordDatabaseKinds, CountsTheFiguresOfASpanInTheDatabase) {
     add(2, 1500, "B", "PASS", {});
     add(3, 2000, "A", "PASS", {});
     add(4, 2500, "C", "PASS", {}, true, "OTHER");
-    add(5, 4600, "", "FAIL", {{0, 0, "short"}, {1, 0, "short"}}, false);
+    add(5, 4600, "", "FAIL", {{0, 0, "short"}, {1, 0, "short"}});
+    // Taken away unsettled: its frame (of the empty fixture, say) tells nothing of nodes or causes.
+    add(6, 4600, "", "FAIL", {{1, 1, "low"}}, false);
 
     std::string error;
     const auto all = QueryShiftFigures(db, {0, 10000, ""}, error);
     ASSERT_TRUE(all) << error;
-    EXPECT_EQ(all->records, 5);
+    EXPECT_EQ(all->records, 6);
     EXPECT_EQ(all->passed, 3);
     EXPECT_EQ(all->unsettled, 1);
-    EXPECT_EQ(all->firstTests, 4);  // A's retest is not a first test
+    EXPECT_EQ(all->firstTests, 5);  // A's retest is not a first test
     EXPECT_EQ(all->firstPassed, 2);
-    EXPECT_DOUBLE_EQ(all->FirstPassYield(), 0.5);
-    EXPECT_DOUBLE_EQ(all->PanelsPerHour(), 4 * 3600.0 / 3600.0);
+    EXPECT_DOUBLE_EQ(all->FirstPassYield(), 0.4);
+    EXPECT_DOUBLE_EQ(all->PanelsPerHour(), 5 * 3600.0 / 3600.0);
     EXPECT_EQ(all->xCount, 3);
     EXPECT_EQ(all->yCount, 2);
     ASSERT_EQ(all->causes.size(), 3u);
     EXPECT_EQ(all->causes[0].cause, "adjacent");
     EXPECT_EQ(all->causes[2].cause, "short");
     EXPECT_EQ(all->causes[2].panels, 1);  // two shorted nodes of one panel
+    EXPECT_EQ(all->causes[1].cause, "low");
+    EXPECT_EQ(all->causes[1].panels, 1);  // not the unsettled one's
     ASSERT_EQ(all->nodes.size(), 3u);
     EXPECT_EQ(all->nodes[2].x, 2);  // one panel each: by Y, then X
     EXPECT_EQ(all->nodes[2].y, 1);
