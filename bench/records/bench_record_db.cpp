@@ -1,5 +1,6 @@
-// Rows the records database takes per second: one record of a 32 × 52 panel (its readings and
-// three failing nodes) per transaction, as the writer thread sends them, into the station's
+// Rows the records database takes per second: one record of a 32 × 52 panel (its readings, every
+// node tested against thresholds, added to the hourly node statistics, and three failing nodes)
+// per transaction, as the writer thread sends them, into the station's
 // SQLite file (flushed: synchronous FULL) and into a PostgreSQL server of the benchmark's own.
 // A line sends at most about 10 records a second per station: the counter "headroom" gives rows
 // per second divided by that need. Rates are of the wall time: a row waits for the disk.
@@ -39,6 +40,7 @@ zx::RecordRow PanelRow(std::int64_t counter) {
     row.xCount = 32;
     row.yCount = 52;
     row.readings.assign(32 * 52, 23000);
+    row.limits.assign(32 * 52, zx::NodeLimits{true, 19000, 28000});
     row.failures = {{3, 4, "low"}, {3, 5, "adjacent"}, {7, 0, "high"}};
     return row;
 }
@@ -72,7 +74,7 @@ void BM_RowIntoPostgresServer(benchmark::State& state) {
     if (!server.Available()) return state.SkipWithError(server.WhyNot().c_str());
     zx::RecordDatabase db = zx::RecordDatabase::Postgres(server.Connection());
     WriteRows(state, db);
-    QSqlQuery(db.Sql()).exec("DROP TABLE test_records, node_failures, schema_version");
+    QSqlQuery(db.Sql()).exec("DROP TABLE test_records, node_failures, node_hour_stats, schema_version");
 }
 BENCHMARK(BM_RowIntoPostgresServer)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -4,6 +4,7 @@
 // grid when a record is written; the record file stays the record of reference.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,18 @@ struct NodeFailure {
     friend bool operator==(const NodeFailure&, const NodeFailure&) = default;
 };
 
+// What the station judged a node against in a record's frame: its thresholds (of the touch or
+// the key area, both for a node of both areas) and, with the sample test on, its sample limits;
+// where several apply, the tightest. No limit on a side the frame did not check (difference
+// mode) or with only the adjacent test on. An untested node (outside both areas, or masked) is
+// left out of the node statistics.
+struct NodeLimits {
+    bool tested = false;
+    std::optional<std::int32_t> lower;  // a reading below it fails
+    std::optional<std::int32_t> upper;  // a reading above it fails
+    friend bool operator==(const NodeLimits&, const NodeLimits&) = default;
+};
+
 struct RecordRow {
     std::string station;         // the station's name (its host name unless set)
     std::int64_t counter = 0;    // the record's number, as in its file
@@ -36,10 +49,13 @@ struct RecordRow {
     std::int32_t yCount = 0;
     std::vector<std::int32_t> readings;  // the judged readings, index y × xCount + x
     std::vector<NodeFailure> failures;   // ordered by y, x, cause name
+    // Per node, index as readings; empty when not known (a record read back from its file: its
+    // file shows only the tested nodes' readings, 0 for the others).
+    std::vector<NodeLimits> limits;
     friend bool operator==(const RecordRow&, const RecordRow&) = default;
 };
 
-// The readings and failing nodes of the grid's last judged frame (the caller holds its lock).
+// The readings, limits and failing nodes of the grid's last judged frame (the caller holds its lock).
 void FillFrame(const grid::GridData& data, RecordRow& row);
 
 // "YYYY-MM-DD HH:MM:SS" and the epoch seconds of a local time (in the machine's time zone).
@@ -49,5 +65,9 @@ std::int64_t EpochSeconds(const LocalTime& time);
 // Readings as little-endian 32-bit integers, and back (empty on a length that is not a multiple of 4).
 std::string PackReadings(const std::vector<std::int32_t>& readings);
 std::vector<std::int32_t> UnpackReadings(const std::string& bytes);
+// Limits as 9 bytes a node (flags: 1 tested, 2 lower, 4 upper; then lower and upper as above),
+// and back (empty on a length that is not a multiple of 9).
+std::string PackLimits(const std::vector<NodeLimits>& limits);
+std::vector<NodeLimits> UnpackLimits(const std::string& bytes);
 
 }  // namespace zx

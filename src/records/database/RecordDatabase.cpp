@@ -6,6 +6,8 @@
 #include <atomic>
 #include <system_error>
 
+#include "records/database/NodeHourStats.h"
+
 namespace zx {
 
 namespace {
@@ -94,25 +96,21 @@ bool RecordDatabase::Open() {
         }
     }
     db_.transaction();
-    for (const QString& statement : RecordSchemaStatements(dialect_)) {
-        if (!q.exec(statement)) {
-            const QString why = q.lastError().text();
-            db_.rollback();
-            db_.close();
-            return Fail(why);
-        }
-    }
-    if (!q.exec("SELECT COUNT(*) FROM schema_version") || !q.next()) {
-        const QString why = q.lastError().text();
+    const auto abandon = [this](const QString& why) {
         db_.rollback();
         db_.close();
         return Fail(why);
-    }
-    if (q.value(0).toInt() == 0 && !q.exec(QStringLiteral("INSERT INTO schema_version VALUES (%1)").arg(kRecordSchemaVersion))) {
-        const QString why = q.lastError().text();
-        db_.rollback();
-        db_.close();
-        return Fail(why);
+    };
+    for (const QString& statement : RecordSchemaStatements(dialect_))
+        if (!q.exec(statement)) return abandon(q.lastError().text());
+    if (!q.exec("SELECT COUNT(*), MAX(version) FROM schema_version") || !q.next()) return abandon(q.lastError().text());
+    if (q.value(0).toInt() == 0) {
+        if (!q.exec(QStringLiteral("INSERT INTO schema_version VALUES (%1)").arg(kRecordSchemaVersion)))
+            return abandon(q.lastError().text());
+    } else {
+        // Tables of an earlier version (a newer version's are left as they are).
+        for (const QString& statement : RecordSchemaMigration(dialect_, q.value(1).toInt()))
+            if (!q.exec(statement)) return abandon(q.lastError().text());
     }
     if (!db_.commit()) {
         const QString why = db_.lastError().text();
@@ -180,12 +178,23 @@ bool RecordDatabase::Insert(const RecordRow& row, bool queueForServer, bool* add
     if (!ok) error_ = q.lastError().text().toStdString();
     const bool isNew = ok && q.numRowsAffected() == 1;
     if (ok && isNew) ok = InsertFailures(row);
+    // Counted once: a record sent again adds nothing.
+    if (ok && isNew) {
+        QString why;
+        ok = AddToNodeHourStats(db_, dialect_, row, why) || Fail(why);
+    }
     if (ok && isNew && queueForServer) {
         QSqlQuery queue(db_);
-        queue.prepare("INSERT INTO forward_queue (station, counter, recorded_at) VALUES (?, ?, ?)");
+        queue.prepare("INSERT INTO forward_queue (station, counter, recorded_at, limits) VALUES (?, ?, ?, ?)");
         queue.addBindValue(Text(row.station));
         queue.addBindValue(static_cast<qlonglong>(row.counter));
         queue.addBindValue(static_cast<qlonglong>(row.recordedAt));
+        if (row.limits.empty()) {
+            queue.addBindValue(QVariant(QMetaType(QMetaType::QByteArray)));
+        } else {
+            const std::string limits = PackLimits(row.limits);
+            queue.addBindValue(QByteArray(limits.data(), static_cast<qsizetype>(limits.size())));
+        }
         ok = queue.exec() || Fail(queue.lastError().text());
     }
     if (!ok) {
@@ -206,7 +215,7 @@ std::optional<RecordDatabase::Queued> RecordDatabase::NextQueued() {
     if (!EnsureOpen()) return std::nullopt;
     for (;;) {
         QSqlQuery q(db_);
-        if (!q.exec("SELECT seq, station, counter, recorded_at FROM forward_queue ORDER BY seq LIMIT 1")) {
+        if (!q.exec("SELECT seq, station, counter, recorded_at, limits FROM forward_queue ORDER BY seq LIMIT 1")) {
             Fail(q.lastError().text());
             return std::nullopt;
         }
@@ -214,7 +223,11 @@ std::optional<RecordDatabase::Queued> RecordDatabase::NextQueued() {
         const std::int64_t seq = q.value(0).toLongLong();
         std::optional<RecordRow> row =
             Load(q.value(1).toString().toStdString(), q.value(2).toLongLong(), q.value(3).toLongLong());
-        if (row) return Queued{seq, std::move(*row)};
+        if (row) {
+            const QByteArray limits = q.value(4).toByteArray();
+            row->limits = UnpackLimits(std::string(limits.constData(), static_cast<std::size_t>(limits.size())));
+            return Queued{seq, std::move(*row)};
+        }
         if (!error_.empty()) return std::nullopt;
         // A queued record that is not in the file (removed by hand) has nothing left to send.
         if (!Dequeue(seq)) return std::nullopt;

@@ -38,13 +38,13 @@ class RecordDatabase {
     // Why the last call failed (the driver's text).
     const std::string& LastError() const { return error_; }
 
-    // Writes the record and its failing nodes in one transaction; with `queueForServer` also
-    // its place in the forward queue. A record already there (same station, counter and time)
+    // Writes the record, its failing nodes and its readings into the hourly node statistics in
+    // one transaction; with `queueForServer` also its place in the forward queue, with its limits. A record already there (same station, counter and time)
     // is left as it is, and counts as written (`added`, when given, tells which). False: nothing
     // was written.
     bool Insert(const RecordRow& row, bool queueForServer = false, bool* added = nullptr);
 
-    // The oldest record of the forward queue, with its queue number; none when it is empty, or
+    // The oldest record of the forward queue, with its queue number and its limits; none when it is empty, or
     // on a failure (LastError is then not empty).
     struct Queued {
         std::int64_t seq = 0;
@@ -54,7 +54,7 @@ class RecordDatabase {
     bool Dequeue(std::int64_t seq);
     std::int64_t QueuedCount();
 
-    // A record as stored; none when it is not there (or on a failure: see LastError).
+    // A record as stored (without its limits: the statistics keep them); none when it is not there (or on a failure: see LastError).
     std::optional<RecordRow> Load(const std::string& station, std::int64_t counter, std::int64_t recordedAt);
 
     QSqlDatabase& Sql() { return db_; }

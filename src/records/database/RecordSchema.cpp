@@ -38,13 +38,37 @@ QStringList RecordSchemaStatements(SqlDialect dialect) {
         " cause TEXT NOT NULL,"
         " PRIMARY KEY (station, counter, recorded_at, x, y, cause))",
         "CREATE INDEX IF NOT EXISTS node_failures_time ON node_failures (recorded_at)",
+        // Sums of whole readings are exact in 64 bits; squares are summed as doubles (a reading of
+        // 2^31 squared twice would overflow), exact up to 2^53, far beyond a day of readings.
+        "CREATE TABLE IF NOT EXISTS node_hour_stats ("
+        " hour_at BIGINT NOT NULL,"
+        " station TEXT NOT NULL,"
+        " model TEXT NOT NULL,"
+        " x INTEGER NOT NULL,"
+        " y INTEGER NOT NULL,"
+        " n BIGINT NOT NULL,"
+        " reading_sum BIGINT NOT NULL,"
+        " reading_squares DOUBLE PRECISION NOT NULL,"
+        " lower_limit INTEGER,"
+        " upper_limit INTEGER,"
+        " PRIMARY KEY (hour_at, station, model, x, y))",
     };
     if (dialect == SqlDialect::SQLite)
         statements << "CREATE TABLE IF NOT EXISTS forward_queue ("
                       " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
                       " station TEXT NOT NULL,"
                       " counter BIGINT NOT NULL,"
-                      " recorded_at BIGINT NOT NULL)";
+                      " recorded_at BIGINT NOT NULL,"
+                      " limits BLOB)";
+    return statements;
+}
+
+QStringList RecordSchemaMigration(SqlDialect dialect, int version) {
+    QStringList statements;
+    // Version 1 queued records without their limits; those are sent without them.
+    if (version < 2 && dialect == SqlDialect::SQLite) statements << "ALTER TABLE forward_queue ADD COLUMN limits BLOB";
+    if (version < kRecordSchemaVersion)
+        statements << QStringLiteral("UPDATE schema_version SET version = %1").arg(kRecordSchemaVersion);
     return statements;
 }
 

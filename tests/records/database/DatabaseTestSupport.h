@@ -26,7 +26,7 @@ inline void EmptyPostgres() {
     RecordDatabase db = RecordDatabase::Postgres(SharedPostgres().Connection());
     if (!db.Sql().open()) return;
     QSqlQuery q(db.Sql());
-    q.exec("DROP TABLE IF EXISTS test_records, node_failures, schema_version");
+    q.exec("DROP TABLE IF EXISTS test_records, node_failures, node_hour_stats, schema_version");
 }
 
 // A record of a 3 × 2 panel whose node X2/Y1 failed low and by its neighbours.
@@ -47,6 +47,29 @@ inline RecordRow SampleRow(std::int64_t counter, const std::string& station = "l
     row.readings = {23000, -1, 2147483647, -2147483647 - 1, 0, 12000};
     row.failures = {{2, 1, "adjacent"}, {2, 1, "low"}};
     return row;
+}
+
+// A test run on each kind of database: an SQLite file, and the test program's PostgreSQL server
+// (skipped, saying why, without its programs).
+enum class Kind { SQLite, PostgreSQL };
+
+class OnEachDatabase : public ::testing::TestWithParam<Kind> {
+  protected:
+    RecordDatabase Make() {
+        if (GetParam() == Kind::SQLite) return RecordDatabase::Sqlite(folder.path() / "data" / "records.sqlite");
+        return RecordDatabase::Postgres(SharedPostgres().Connection());
+    }
+    void SetUp() override {
+        if (GetParam() == Kind::PostgreSQL) {
+            if (!SharedPostgres().Available()) GTEST_SKIP() << SharedPostgres().WhyNot();
+            EmptyPostgres();
+        }
+    }
+    TempFolder folder;
+};
+
+inline std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
+    return info.param == Kind::SQLite ? "SQLite" : "PostgreSQL";
 }
 
 inline std::int64_t Count(RecordDatabase& db, const QString& table) {

@@ -11,22 +11,7 @@
 namespace zx::test {
 namespace {
 
-enum class Kind { SQLite, PostgreSQL };
-
-class RecordDatabaseKinds : public ::testing::TestWithParam<Kind> {
-  protected:
-    RecordDatabase Make() {
-        if (GetParam() == Kind::SQLite) return RecordDatabase::Sqlite(folder.path() / "data" / "records.sqlite");
-        return RecordDatabase::Postgres(SharedPostgres().Connection());
-    }
-    void SetUp() override {
-        if (GetParam() == Kind::PostgreSQL) {
-            if (!SharedPostgres().Available()) GTEST_SKIP() << SharedPostgres().WhyNot();
-            EmptyPostgres();
-        }
-    }
-    TempFolder folder;
-};
+class RecordDatabaseKinds : public OnEachDatabase {};
 
 TEST_P(RecordDatabaseKinds, ARecordReadsBackAsWrittenAndASecondSendKeepsOne) {
     RecordDatabase db = Make();
@@ -120,8 +105,7 @@ TEST_P(RecordDatabaseKinds, CountsTheFiguresOfASpanInTheDatabase) {
     EXPECT_EQ(early->causes.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, RecordDatabaseKinds, ::testing::Values(Kind::SQLite, Kind::PostgreSQL),
-                         [](const auto& param) { return param.param == Kind::SQLite ? "SQLite" : "PostgreSQL"; });
+INSTANTIATE_TEST_SUITE_P(Databases, RecordDatabaseKinds, ::testing::Values(Kind::SQLite, Kind::PostgreSQL), KindName);
 
 TEST(RecordDatabaseQueue, GivesTheQueuedRecordsOldestFirst) {
     TempFolder folder;

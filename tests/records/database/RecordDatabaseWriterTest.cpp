@@ -7,6 +7,7 @@
 
 #include "DatabaseTestSupport.h"
 #include "records/RecordTestSupport.h"
+#include "records/database/NodeStatistics.h"
 #include "records/database/RecordDatabaseWriter.h"
 
 namespace zx::test {
@@ -132,6 +133,40 @@ TEST_F(LineServerTest, AServerThatGoesAwayGetsEveryRowInOrderWhenItIsBack) {
     EXPECT_FALSE(errors[0].contains("path"));
     EXPECT_EQ(events.Named("database").size(), 1u);
     EXPECT_EQ(CountIn(RecordDatabase::Sqlite(file), "forward_queue"), 0);
+}
+
+// The limits each node was judged against wait with the record in the file's queue.
+TEST_F(LineServerTest, TheServersNodeStatisticsAreTheFilesWithTheirLimits) {
+    {
+        RecordDatabaseWriter writer(WithServer(), &events);
+        for (int n = 0; n < 4; ++n) {
+            RecordRow row = SampleRow(n);
+            row.readings[0] += n;
+            row.limits.assign(row.readings.size(), NodeLimits{true, 19000, 28000 - n});
+            row.limits[1] = {true, -5, std::nullopt};
+            writer.Submit(row);
+        }
+        ASSERT_TRUE(writer.WaitUntilSent(20s));
+    }
+    const ShiftSpan span{SampleRow(0).recordedAt, SampleRow(3).recordedAt, ""};
+    std::string error;
+    RecordDatabase local = RecordDatabase::Sqlite(file);
+    const auto inFile = QueryNodeStatistics(local, span, error);
+    ASSERT_TRUE(inFile) << error;
+    RecordDatabase server = RecordDatabase::Postgres(SharedPostgres().Connection());
+    const auto onServer = QueryNodeStatistics(server, span, error);
+    ASSERT_TRUE(onServer) << error;
+    ASSERT_EQ(inFile->size(), 5u);  // SampleRow's X1/Y1 reads 0
+    ASSERT_EQ(onServer->size(), inFile->size());
+    for (std::size_t i = 0; i < inFile->size(); ++i) {
+        EXPECT_EQ((*onServer)[i].n, 4);
+        EXPECT_DOUBLE_EQ((*onServer)[i].mean, (*inFile)[i].mean);
+        EXPECT_EQ((*onServer)[i].lower, (*inFile)[i].lower);
+        EXPECT_EQ((*onServer)[i].upper, (*inFile)[i].upper);
+    }
+    EXPECT_EQ((*onServer)[0].upper, 28000 - 3);  // the last record's
+    EXPECT_EQ((*onServer)[1].lower, -5);
+    EXPECT_FALSE((*onServer)[1].upper);
 }
 
 TEST_F(LineServerTest, RowsLeftInTheFileAreSentByTheNextRun) {

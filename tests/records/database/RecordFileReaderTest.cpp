@@ -16,10 +16,11 @@ class CollectingSink : public RecordRowSink {
     std::vector<RecordRow> rows;
 };
 
-// What a record file cannot tell: why nodes failed, the test mode, the trigger.
+// What a record file cannot tell: why nodes failed, their limits, the test mode, the trigger.
 RecordRow AsAFileHoldsIt(RecordRow row, const std::string& station) {
     row.station = station;
     row.failures.clear();
+    row.limits.clear();
     row.testMode = 0;
     row.trigger = 0;
     return row;
