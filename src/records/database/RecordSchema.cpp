@@ -25,9 +25,11 @@ QStringList RecordSchemaStatements(SqlDialect dialect) {
         // A panel's earlier tests (first-pass yield) are found by its scanned code.
         "CREATE INDEX IF NOT EXISTS test_records_scanner ON test_records (scanner, recorded_at)",
         // The figures of a span and the list of models come from the indexes alone, without
-        // reading the records' frames.
-        "CREATE INDEX IF NOT EXISTS test_records_figures ON test_records"
-        " (recorded_at, model, verdict, settled, scanner, x_count, y_count)",
+        // reading the records' frames; the failing nodes of the span's settled records are found
+        // from their records (the key's columns at the end), never by reading every failure of
+        // the span (an unsettled record may carry a whole frame of them).
+        "CREATE INDEX IF NOT EXISTS test_records_span ON test_records"
+        " (recorded_at, model, verdict, settled, scanner, x_count, y_count, station, counter)",
         "CREATE INDEX IF NOT EXISTS test_records_model ON test_records (model)",
         "CREATE TABLE IF NOT EXISTS node_failures ("
         " station TEXT NOT NULL,"
