@@ -15,4 +15,8 @@ struct HeatColour {
 
 HeatColour FailureHeat(std::int64_t failures, std::int64_t most);
 
+// How far a node's readings moved over a span, as a colour: white for none, blue for readings
+// that fell, red for readings that rose, full at `largest` (the largest move of any node).
+HeatColour DriftHeat(double drift, double largest);
+
 }  // namespace zx

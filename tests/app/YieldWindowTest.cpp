@@ -175,6 +175,31 @@ TEST_F(YieldWindowTest, HoveringANodeTellsItsPlaceAndCount) {
     EXPECT_TRUE(map.HoverText().isEmpty()) << "no node under the mouse";
 }
 
+// Node X2/Y1 reads 2000 lower two hours on; a product taken away unsettled (an empty fixture's
+// frame) moves nothing.
+TEST_F(YieldWindowTest, TheDriftViewShowsHowEachNodeMovedFromTheFirstToTheLastHour) {
+    RecordRow early = Record(1, 0, "A", "PASS");
+    RecordRow late = Record(2, 120, "A", "PASS");
+    late.readings[1 * 8 + 2] = 28000;
+    RecordRow away = Record(3, 121, "A", "FAIL");
+    away.settled = false;
+    away.readings.assign(away.readings.size(), 3000);
+    Fill({early, late, away});
+    Open();
+    ChooseRange(kShiftStart, kShiftStart.addSecs(3 * 3600));
+    NodeMapWidget& map = window->DriftMap();
+    Child<QTabWidget>("views")->setCurrentWidget(&map);
+    ASSERT_TRUE(WaitFor([&] { return !map.CellRect(2, 1).isEmpty(); }));
+    const HeatColour fell = DriftHeat(-2000, 2000);
+    EXPECT_EQ(map.CellColour(2, 1), QColor(fell.red, fell.green, fell.blue));
+    EXPECT_EQ(map.CellColour(0, 0), QColor(Qt::white)) << "no drift, whatever the unsettled frame read";
+    const QPointF at = map.CellRect(2, 1).center();
+    QMouseEvent move(QEvent::MouseMove, at, map.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&map, &move);
+    EXPECT_EQ(map.HoverText(), Utf8("X2 Y1：漂移 -2000（首小时均值 30000 → 末小时均值 28000，2 个读数）"));
+    EXPECT_EQ(Child<QLabel>("hover")->text(), map.HoverText());
+}
+
 TEST_F(YieldWindowTest, TheChosenSpanAndModelChangeTheFigures) {
     FillShift();
     Open();

@@ -71,7 +71,7 @@ void NodeMapWidget::paintEvent(QPaintEvent*) {
     const Geometry g = Layout();
     if (g.cell == 0) {
         p.setPen(palette().windowText().color());
-        p.drawText(rect(), Qt::AlignCenter, map_.empty);
+        p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, map_.empty);
         return;
     }
     p.setPen(palette().windowText().color());

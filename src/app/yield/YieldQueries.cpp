@@ -53,6 +53,8 @@ void YieldQueries::Run() {
             else
                 answer.figures.reset();
         }
+        if (answer.figures && database.IsOpen()) answer.nodes = QueryNodeStatistics(database, span, answer.nodeError);
+        if (answer.figures && !database.IsOpen()) answer.nodes.emplace();  // no file: no readings either
         // A file that could not be read is opened afresh for the next question.
         if (!answer.figures) database.Close();
         answer.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);

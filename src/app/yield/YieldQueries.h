@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "records/database/NodeStatistics.h"
 #include "records/database/ShiftFigures.h"
 
 namespace zx {
@@ -28,6 +29,10 @@ class YieldQueries {
         std::optional<ShiftFigures> figures;  // none: the database failed, see error
         std::vector<std::string> models;      // every product model in the database
         std::string error;
+        // Each node's readings over the span; none when they could not be read (see nodeError),
+        // which leaves the figures as they are.
+        std::optional<std::vector<NodeStatistics>> nodes;
+        std::string nodeError;
         std::chrono::milliseconds took{0};
     };
 

@@ -12,7 +12,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <memory>
 
 #include "app/NodeHeat.h"
 #include "app/yield/NodeMapWidget.h"
@@ -26,13 +28,20 @@ QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 const char* const kTitle = "良率统计";
 const char* const kSpanTexts[] = {"本班（08:00 / 20:00 起）", "今天", "时间段"};
 const char* const kAllModels = "全部型号";
-const char* const kHoverHint = "鼠标移到节点上，显示该节点的位置和失败次数";
+const char* const kHoverHint = "鼠标移到节点上，显示该节点的位置、失败次数和读数漂移";
 const char* const kQuerying = "正在查询…";
 const char* const kNoRecords = "所选时间范围内没有测试记录";
 const char* const kCannotRead = "无法读取测试记录数据库 ";
 const char* const kNoFigure = "—";
 const char* const kTimeFormat = "yyyy-MM-dd HH:mm";
 const QColor kFailureText(0x80, 0, 0);
+const QColor kUntested(0xd8, 0xd8, 0xd8);
+
+// A drift with its sign, in whole counts.
+QString Signed(double value) {
+    const long long rounded = std::llround(value);
+    return rounded > 0 ? QStringLiteral("+%1").arg(rounded) : QString::number(rounded);
+}
 
 // Why a panel failed, as the operator's menus name the tests.
 QString CauseText(const std::string& cause) {
@@ -139,6 +148,9 @@ void YieldWindow::BuildControls() {
     failureMap_ = new NodeMapWidget(views_);
     failureMap_->setObjectName(QStringLiteral("failureMap"));
     views_->addTab(failureMap_, Text("失败分布"));
+    driftMap_ = new NodeMapWidget(views_);
+    driftMap_->setObjectName(QStringLiteral("driftMap"));
+    views_->addTab(driftMap_, Text("漂移"));
 
     auto* middle = new QHBoxLayout;
     middle->addLayout(left);
@@ -166,8 +178,9 @@ void YieldWindow::BuildControls() {
         connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this] {
             if (static_cast<YieldSpan>(span_->currentIndex()) == YieldSpan::Range) Refresh();
         });
-    connect(failureMap_, &NodeMapWidget::hovered, this,
-            [this](const QString& text) { hover_->setText(text.isEmpty() ? Text(kHoverHint) : text); });
+    for (NodeMapWidget* map : {failureMap_, driftMap_})
+        connect(map, &NodeMapWidget::hovered, this,
+                [this](const QString& text) { hover_->setText(text.isEmpty() ? Text(kHoverHint) : text); });
 }
 
 // This shift and today run until now: their times are shown, not edited. A range starts as
@@ -220,6 +233,7 @@ void YieldWindow::Show(const YieldQueries::Answer& answer) {
     }
     ShowModels(answer.models);
     ShowFigures(*answer.figures);
+    ShowDrift(*answer.figures, answer);
     if (answer.figures->records == 0) {
         ShowStatus(Text(kNoRecords), false);
     } else {
@@ -296,12 +310,63 @@ void YieldWindow::ShowFigures(const ShiftFigures& f) {
     failureMap_->SetMap(std::move(map));
 }
 
+// Each node's mean reading in the span's last hour less its mean in the first hour: a fixture
+// contact going bad drifts on every panel. Nodes without readings (untested) are grey.
+void YieldWindow::ShowDrift(const ShiftFigures& f, const YieldQueries::Answer& answer) {
+    NodeMapWidget::Map map;
+    if (!answer.nodes) {
+        map.empty = Text("无法读取节点读数统计：") + QString::fromStdString(answer.nodeError);
+        driftMap_->SetMap(std::move(map));
+        return;
+    }
+    map.xCount = f.xCount;
+    map.yCount = f.yCount;
+    const std::size_t nodes = static_cast<std::size_t>(std::max(0, f.xCount)) * static_cast<std::size_t>(std::max(0, f.yCount));
+    map.values.assign(nodes, std::nan(""));
+    auto statistics = std::make_shared<std::vector<std::optional<NodeStatistics>>>(nodes);
+    double largest = 0;
+    for (const NodeStatistics& s : *answer.nodes) {
+        if (s.x < 0 || s.y < 0 || s.x >= f.xCount || s.y >= f.yCount) continue;
+        const std::size_t at = static_cast<std::size_t>(s.y) * static_cast<std::size_t>(f.xCount) + static_cast<std::size_t>(s.x);
+        map.values[at] = s.Drift();
+        (*statistics)[at] = s;
+        largest = std::max(largest, std::abs(s.Drift()));
+    }
+    map.colour = [largest](double drift) {
+        if (std::isnan(drift)) return QColor(kUntested);
+        const HeatColour c = DriftHeat(drift, largest);
+        return QColor(c.red, c.green, c.blue);
+    };
+    map.describe = [statistics, xCount = f.xCount](int x, int y, double) {
+        const std::optional<NodeStatistics>& s =
+            (*statistics)[static_cast<std::size_t>(y) * static_cast<std::size_t>(xCount) + static_cast<std::size_t>(x)];
+        if (!s) return Text("X%1 Y%2：没有读数").arg(x).arg(y);
+        QString text = Text("X%1 Y%2：漂移 %3（首小时均值 %4 → 末小时均值 %5，%6 个读数")
+                           .arg(x)
+                           .arg(y)
+                           .arg(Signed(s->Drift()))
+                           .arg(s->firstHourMean, 0, 'f', 0)
+                           .arg(s->lastHourMean, 0, 'f', 0)
+                           .arg(s->n);
+        if (s->cpk) text += Text("，Cpk %1").arg(*s->cpk, 0, 'f', 2);
+        return text + Text("）");
+    };
+    map.legendLow = -largest;
+    map.legendHigh = largest;
+    map.legendLowText = Signed(-largest) + Text("（变低）");
+    map.legendHighText = Signed(largest) + Text("（变高）");
+    map.empty = Text(kNoRecords);
+    driftMap_->SetMap(std::move(map));
+}
+
 void YieldWindow::ShowNoFigures() {
     for (QLabel* label : {records_, passed_, failed_, unsettled_, yield_, pace_}) label->setText(Text(kNoFigure));
     causes_->setRowCount(0);
-    NodeMapWidget::Map map;
-    map.empty = Text("没有数据");
-    failureMap_->SetMap(std::move(map));
+    for (NodeMapWidget* view : {failureMap_, driftMap_}) {
+        NodeMapWidget::Map map;
+        map.empty = Text("没有数据");
+        view->SetMap(std::move(map));
+    }
 }
 
 void YieldWindow::ShowStatus(const QString& text, bool failure) {

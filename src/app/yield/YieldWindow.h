@@ -1,9 +1,9 @@
 #pragma once
-// The yield window (工具 → "良率统计…"): the figures of a span of the station's records and the
-// per-node failure map of the matrix, read from the records database while the station goes on
-// testing. A window of its own, never modal; every query runs on YieldQueries' thread and the
-// window shows the answer when it comes. The map views are tabs, so further views of the nodes
-// sit beside the failure map.
+// The yield window (工具 → "良率统计…"): the figures of a span of the station's records, the
+// per-node failure map of the matrix and the map of each node's reading drift, read from the
+// records database while the station goes on testing. A window of its own, never modal; every
+// query runs on YieldQueries' thread and the window shows the answer when it comes. The map
+// views are tabs.
 
 #include <QDialog>
 #include <QPointer>
@@ -38,6 +38,7 @@ class YieldWindow final : public QDialog {
     bool Querying() const { return shown_ != asked_; }
 
     NodeMapWidget& FailureMap() const { return *failureMap_; }
+    NodeMapWidget& DriftMap() const { return *driftMap_; }
 
   signals:
     // An answer is on the screen (for tests and tools).
@@ -53,6 +54,7 @@ class YieldWindow final : public QDialog {
     void Show(const YieldQueries::Answer& answer);
     void ShowModels(const std::vector<std::string>& models);
     void ShowFigures(const ShiftFigures& figures);
+    void ShowDrift(const ShiftFigures& figures, const YieldQueries::Answer& answer);
     void ShowNoFigures();
     void ShowStatus(const QString& text, bool failure);
 
@@ -70,6 +72,7 @@ class YieldWindow final : public QDialog {
     QTableWidget* causes_ = nullptr;
     QTabWidget* views_ = nullptr;
     NodeMapWidget* failureMap_ = nullptr;
+    NodeMapWidget* driftMap_ = nullptr;
     QLabel* hover_ = nullptr;
     QLabel* status_ = nullptr;
 

@@ -178,8 +178,9 @@ bool RecordDatabase::Insert(const RecordRow& row, bool queueForServer, bool* add
     if (!ok) error_ = q.lastError().text().toStdString();
     const bool isNew = ok && q.numRowsAffected() == 1;
     if (ok && isNew) ok = InsertFailures(row);
-    // Counted once: a record sent again adds nothing.
-    if (ok && isNew) {
+    // Counted once: a record sent again adds nothing. A product taken away before its verdict was
+    // stable left the frame of that moment (often an empty fixture's): not the panel's readings.
+    if (ok && isNew && row.settled) {
         QString why;
         ok = AddToNodeHourStats(db_, dialect_, row, why) || Fail(why);
     }

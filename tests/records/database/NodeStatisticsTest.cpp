@@ -24,9 +24,10 @@ constexpr std::int64_t kHour0 = 1700002800;  // the start of an hour
 // Five hours of a 3 × 2 panel on two stations, two models. Node 0 has both thresholds (tighter on
 // station s2), node 1 a lower limit only, node 2 an upper limit only, node 3 none (the adjacent
 // test alone), node 4 is untested, node 5 sometimes reads 0 (exempt). Every node drifts its own
-// way, with noise.
+// way, with noise. Each hour a product is taken away unsettled on each station.
 std::vector<RecordRow> Shift() {
     std::vector<RecordRow> rows;
+    std::vector<RecordRow> unsettled;  // last: the first rows of the shift are settled
     std::uint32_t noise = 12345;
     const auto next = [&noise] {
         noise = noise * 1103515245u + 12345u;
@@ -50,8 +51,18 @@ std::vector<RecordRow> Shift() {
                               {true, std::nullopt, std::nullopt},
                               {false, 19000, 28000},
                               {true, 19000, 28000}};
+                row.settled = true;
                 rows.push_back(row);
+                if (k == 0) {
+                    // A product taken away unsettled: its frame (an empty fixture's) is no reading.
+                    RecordRow away = row;
+                    away.counter = 1000 + counter;
+                    away.settled = false;
+                    away.readings.assign(away.readings.size(), 3000);
+                    unsettled.push_back(away);
+                }
             }
+    rows.insert(rows.end(), unsettled.begin(), unsettled.end());
     return rows;
 }
 
@@ -66,6 +77,7 @@ std::map<std::pair<int, int>, NodeStatistics> Expected(const std::vector<RecordR
     };
     std::map<std::pair<int, int>, Sums> nodes;
     for (const RecordRow& row : rows) {
+        if (!row.settled) continue;  // the frame of a product taken away, not the panel's
         const std::int64_t hour = HourStart(row.recordedAt);
         if (hour <= span.since - 3600 || hour > span.until) continue;
         if (!span.model.empty() && row.model != span.model) continue;

@@ -141,6 +141,7 @@ TEST_F(LineServerTest, TheServersNodeStatisticsAreTheFilesWithTheirLimits) {
         RecordDatabaseWriter writer(WithServer(), &events);
         for (int n = 0; n < 4; ++n) {
             RecordRow row = SampleRow(n);
+            row.settled = true;  // an unsettled product's frame adds no readings
             row.readings[0] += n;
             row.limits.assign(row.readings.size(), NodeLimits{true, 19000, 28000 - n});
             row.limits[1] = {true, -5, std::nullopt};
