@@ -10,6 +10,7 @@ enum ExitCode : int {
     kExitUsageError = 2,      // unknown option or unknown run-mode argument
     kExitAlreadyRunning = 3,  // another instance runs; nothing was opened
     kExitResourcesExhausted = 4,  // --headless: the station ran out of memory or threads and stopped
+    kExitConfigurationRefused = 5,  // --headless: the controller's configuration was refused; nothing was tested
 };
 
 }  // namespace zx

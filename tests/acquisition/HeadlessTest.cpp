@@ -175,11 +175,12 @@ TEST(Headless, DifferenceModeFromTheStartPassesAllButShortedLines) {
     EXPECT_TRUE(failed);
 }
 
-TEST(Headless, RefusedConfigurationEndsWithTheMessageAndExitZero) {
+// A run that tested nothing because the station would close never ends as a success.
+TEST(Headless, RefusedConfigurationEndsWithTheMessageAndExitCodeFive) {
     QTemporaryDir folder;
     const Outcome run = RunHeadless({"--headless", "--simulate=" + Scenario("corrupt-configuration.json"),
                                  "--sim-dir=" + folder.path(), "--seconds", "30"});
-    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.exitCode, 5);
     bool refused = false;
     for (const auto& e : run.events) {
         refused |= e["event"] == "error" && e["message"].get<std::string>().ends_with(",本程序即将退出！");

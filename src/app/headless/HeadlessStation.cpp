@@ -289,6 +289,7 @@ int RunStation(const StartupOptions& options, JsonLineEvents& events) {
                                       {"seconds", seconds},
                                       {"fps", seconds > 0 ? static_cast<double>(frames) / seconds : 0.0}}));
     if (exhausted) return kExitResourcesExhausted;
+    if (view.Refused()) return kExitConfigurationRefused;  // the station would have closed: no success
     return nothingJudged ? 1 : 0;
 }
 
