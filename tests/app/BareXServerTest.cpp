@@ -36,6 +36,9 @@ class BareXServer final : public testing::Environment {
         ASSERT_FALSE(display.trimmed().isEmpty()) << "Xvfb named no display";
         qputenv("DISPLAY", ":" + display.trimmed());
         qputenv("QT_QPA_PLATFORM", "xcb");
+        // No session bus: libdbus would start a bus daemon for this X server (autolaunch), whose
+        // connection Qt never closes (LeakSanitizer reports its buffer). The window needs none.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         application_ = std::make_unique<QApplication>(argc_, argv_);
     }
     void TearDown() override {
