@@ -61,12 +61,54 @@ TEST_F(RecordReportTest, WritesTheFiguresAndTheMapIntoOneFile) {
     EXPECT_THAT(html, Not(HasSubstr("src=\"")));                  // nothing beside the file
 }
 
+// Model M2, two hours of a 4 × 2 panel judged against 19000 / 28000: X2/Y1 reads close to its
+// upper limit, X1/Y0 rises by 500 from the first hour to the second, X3/Y1 is untested.
+TEST_F(RecordReportTest, TellsEachNodesCapabilityAndTheNodesThatDriftedMost) {
+    {
+        RecordDatabase db = RecordDatabase::Sqlite(file);
+        ASSERT_TRUE(db.Open());
+        for (int hour = 0; hour < 2; ++hour)
+            for (int k = 0; k < 3; ++k) {
+                RecordRow row;
+                row.station = "st";
+                row.counter = 10 + hour * 3 + k;
+                row.recordedAt = EpochSeconds({2025, 6, 1, 10 + hour, k, 0});
+                row.localTime = "2025-06-01 1" + std::to_string(hour) + ":0" + std::to_string(k) + ":00";
+                row.model = "M2";
+                row.verdict = "PASS";
+                row.xCount = 4;
+                row.yCount = 2;
+                row.readings.assign(8, 23000 + 50 * k);
+                row.readings[1] += 500 * hour;
+                row.readings[6] = 27800 + 50 * k;
+                row.limits.assign(8, NodeLimits{true, 19000, 28000});
+                row.limits[7].tested = false;
+                if (k == 0) row.failures = {{2, 1, "high"}};
+                ASSERT_TRUE(db.Insert(row)) << db.LastError();
+            }
+    }
+    options.model = "M2";
+    std::ostringstream out;
+    ASSERT_EQ(RunRecordReport(options, out), 0) << out.str();
+    const std::string html = ReadBytes(folder.path() / "report.html");
+    // Readings 27800, 27850, 27900 twice: σ = √2000, Cpk = 150 / (3σ) = 1.12, marked fair.
+    EXPECT_THAT(html, HasSubstr("<td>X2 Y1</td><td>2</td><td class=\"fair\">1.12</td>"));  // a failing node's
+    EXPECT_THAT(html, HasSubstr("<th>Cpk</th></tr>\n<tr><td>X2 Y1</td><td>6</td><td>27850.0</td><td>44.7</td>"
+                                "<td>19000</td><td>28000</td><td class=\"fair\">1.12</td></tr>"));  // lowest first
+    EXPECT_THAT(html, HasSubstr("<th>漂移</th></tr>\n<tr><td>X1 Y0</td><td>2025-06-01 10:00</td><td>23050.0</td>"
+                                "<td>2025-06-01 11:00</td><td>23550.0</td><td>+500.0</td></tr>"));
+    EXPECT_THAT(html, Not(HasSubstr("<td>X3 Y1</td>")));  // untested: in neither list
+}
+
 TEST_F(RecordReportTest, ASpanWithoutRecordsIsAnEmptyReport) {
     options.since = "2025-06-02";
     options.until = "2025-06-02";
     std::ostringstream out;
     ASSERT_EQ(RunRecordReport(options, out), 0);
-    EXPECT_THAT(ReadBytes(folder.path() / "report.html"), HasSubstr("没有测试记录"));
+    const std::string html = ReadBytes(folder.path() / "report.html");
+    EXPECT_THAT(html, HasSubstr("没有测试记录"));
+    EXPECT_THAT(html, HasSubstr("没有带上下限的读数"));
+    EXPECT_THAT(html, HasSubstr("没有两个小时以上的读数"));
 }
 
 TEST_F(RecordReportTest, TellsWhatItCannotDo) {

@@ -9,6 +9,7 @@
 #include "app/database/RecordDatabaseChoice.h"
 #include "app/database/ShiftReportHtml.h"
 #include "records/RecordRow.h"
+#include "records/database/NodeStatistics.h"
 #include "records/database/ShiftFigures.h"
 
 namespace zx {
@@ -65,8 +66,14 @@ int RunRecordReport(const StartupOptions& options, std::ostream& out) {
         out << "report: the records database failed: " << error << "\n";
         return kExitFailure;
     }
-    const std::string html = ShiftReportHtml(
-        *figures, {ChosenRecordDatabaseName(options), FormatLocalTime(since), FormatLocalTime(until), span.model});
+    const std::optional<std::vector<NodeStatistics>> nodes = QueryNodeStatistics(database, span, error);
+    if (!nodes) {
+        out << "report: the records database failed: " << error << "\n";
+        return kExitFailure;
+    }
+    const std::string html = ShiftReportHtml(*figures, *nodes,
+                                             {ChosenRecordDatabaseName(options), FormatLocalTime(since),
+                                              FormatLocalTime(until), span.model});
     std::ofstream file(options.reportFile.toStdString(), std::ios::binary | std::ios::trunc);
     file << html;
     file.close();

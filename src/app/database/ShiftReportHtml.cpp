@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <map>
 
 #include "app/NodeHeat.h"
 
@@ -72,14 +74,65 @@ std::string FailureMapSvg(const ShiftFigures& f) {
     return svg;
 }
 
+std::string NodeName(std::int32_t x, std::int32_t y) { return "X" + std::to_string(x) + " Y" + std::to_string(y); }
+
+// The start of an hour as the station's local time, "YYYY-MM-DD HH:00".
+std::string HourText(std::int64_t hourAt) {
+    const auto seconds = static_cast<std::time_t>(hourAt);
+    std::tm tm{};
+    localtime_r(&seconds, &tm);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min);
+    return text;
+}
+
+std::string Limit(const std::optional<std::int32_t>& limit) { return limit ? std::to_string(*limit) : "–"; }
+
+// A capability index as a cell, marked below the usual targets (1.33 capable, 1.0 at least).
+std::string CpkCell(const std::optional<double>& cpk) {
+    if (!cpk) return "<td>–</td>";
+    const char* mark = *cpk < 1.0 ? " class=\"poor\"" : *cpk < 1.33 ? " class=\"fair\"" : "";
+    return std::string("<td") + mark + ">" + Fixed(*cpk, 2) + "</td>";
+}
+
+std::string CapabilitySection(const std::vector<NodeStatistics>& nodes) {
+    std::string html = "<h2>能力指数最低的节点</h2>\n<p>Cpk = min(上限 − 平均值, 平均值 − 下限) / (3 × 标准差)，"
+                       "只有一个限值时取单侧；限值为测试时所用的上下限（最后一个小时的）。读数按整点小时统计：与时段相交的小时整个计入。</p>\n";
+    const std::vector<NodeStatistics> lowest = LowestCapability(nodes, kTopNodes);
+    if (lowest.empty()) return html + "<p>没有带上下限的读数。</p>\n";
+    html += "<table>\n<tr><th>节点</th><th>读数</th><th>平均值</th><th>标准差</th><th>下限</th><th>上限</th>"
+            "<th>Cpk</th></tr>\n";
+    for (const NodeStatistics& s : lowest)
+        html += "<tr><td>" + NodeName(s.x, s.y) + "</td><td>" + std::to_string(s.n) + "</td><td>" + Fixed(s.mean, 1) +
+                "</td><td>" + Fixed(s.deviation, 1) + "</td><td>" + Limit(s.lower) + "</td><td>" + Limit(s.upper) +
+                "</td>" + CpkCell(s.cpk) + "</tr>\n";
+    return html + "</table>\n";
+}
+
+std::string DriftSection(const std::vector<NodeStatistics>& nodes) {
+    std::string html = "<h2>漂移最大的节点</h2>\n<p>每个节点最后一个与第一个有读数的小时的平均值之差（按整点小时统计）。</p>\n";
+    const std::vector<NodeStatistics> most = MostDrift(nodes, kTopNodes);
+    if (most.empty()) return html + "<p>没有两个小时以上的读数。</p>\n";
+    html += "<table>\n<tr><th>节点</th><th>第一个小时</th><th>平均值</th><th>最后一个小时</th><th>平均值</th>"
+            "<th>漂移</th></tr>\n";
+    for (const NodeStatistics& s : most)
+        html += "<tr><td>" + NodeName(s.x, s.y) + "</td><td>" + HourText(s.firstHourAt) + "</td><td>" +
+                Fixed(s.firstHourMean, 1) + "</td><td>" + HourText(s.lastHourAt) + "</td><td>" +
+                Fixed(s.lastHourMean, 1) + "</td><td>" + (s.Drift() > 0 ? "+" : "") + Fixed(s.Drift(), 1) +
+                "</td></tr>\n";
+    return html + "</table>\n";
+}
+
 }  // namespace
 
-std::string ShiftReportHtml(const ShiftFigures& f, const ReportHeading& heading) {
+std::string ShiftReportHtml(const ShiftFigures& f, const std::vector<NodeStatistics>& nodes,
+                            const ReportHeading& heading) {
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"zh\">\n<head>\n<meta charset=\"utf-8\">\n<title>Zentrix2 测试报告</title>\n"
         "<style>body{font-family:sans-serif;margin:24px}table{border-collapse:collapse;margin:8px 0 20px}"
         "td,th{border:1px solid #bbb;padding:4px 10px;text-align:right}th{background:#eee}"
-        "td:first-child,th:first-child{text-align:left}</style>\n</head>\n<body>\n";
+        "td:first-child,th:first-child{text-align:left}.poor{background:#f4b0b0}.fair{background:#f8dc9c}</style>\n</head>\n<body>\n";
     html += "<h1>Zentrix2 测试报告</h1>\n<p>" + Escaped(heading.since) + " – " + Escaped(heading.until) +
             (heading.model.empty() ? std::string("，全部型号") : "，型号 " + Escaped(heading.model)) + "<br>数据库：" +
             Escaped(heading.database) + "</p>\n";
@@ -103,11 +156,18 @@ std::string ShiftReportHtml(const ShiftFigures& f, const ReportHeading& heading)
     else
         html += "<p>没有测试记录。</p>\n";
 
-    html += "<h2>失败最多的节点</h2>\n<table>\n<tr><th>节点</th><th>失败产品数</th></tr>\n";
-    for (std::size_t i = 0; i < f.nodes.size() && i < kTopNodes; ++i)
-        html += "<tr><td>X" + std::to_string(f.nodes[i].x) + " Y" + std::to_string(f.nodes[i].y) + "</td><td>" +
-                std::to_string(f.nodes[i].panels) + "</td></tr>\n";
-    html += "</table>\n</body>\n</html>\n";
+    std::map<std::pair<std::int32_t, std::int32_t>, std::optional<double>> cpk;
+    for (const NodeStatistics& s : nodes) cpk[{s.x, s.y}] = s.cpk;
+    html += "<h2>失败最多的节点</h2>\n<table>\n<tr><th>节点</th><th>失败产品数</th><th>Cpk</th></tr>\n";
+    for (std::size_t i = 0; i < f.nodes.size() && i < kTopNodes; ++i) {
+        const auto found = cpk.find({f.nodes[i].x, f.nodes[i].y});
+        html += "<tr><td>" + NodeName(f.nodes[i].x, f.nodes[i].y) + "</td><td>" + std::to_string(f.nodes[i].panels) +
+                "</td>" + CpkCell(found == cpk.end() ? std::nullopt : found->second) + "</tr>\n";
+    }
+    html += "</table>\n";
+    html += CapabilitySection(nodes);
+    html += DriftSection(nodes);
+    html += "</body>\n</html>\n";
     return html;
 }
 

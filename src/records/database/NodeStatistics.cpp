@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace zx {
 
@@ -50,6 +51,34 @@ std::optional<double> CapabilityIndex(double mean, double deviation, std::option
     if (upper) margin = std::min(margin, static_cast<double>(*upper) - mean);
     if (lower) margin = std::min(margin, mean - static_cast<double>(*lower));
     return margin / (3.0 * deviation);
+}
+
+namespace {
+
+// The first `count` of `nodes` kept by `keep`, ordered by `before` (a stable sort: the query's
+// order by y, then x, breaks ties).
+template <class Keep, class Before>
+std::vector<NodeStatistics> FirstOf(const std::vector<NodeStatistics>& nodes, std::size_t count, Keep keep,
+                                    Before before) {
+    std::vector<NodeStatistics> kept;
+    std::copy_if(nodes.begin(), nodes.end(), std::back_inserter(kept), keep);
+    std::stable_sort(kept.begin(), kept.end(), before);
+    if (kept.size() > count) kept.resize(count);
+    return kept;
+}
+
+}  // namespace
+
+std::vector<NodeStatistics> LowestCapability(const std::vector<NodeStatistics>& nodes, std::size_t count) {
+    return FirstOf(
+        nodes, count, [](const NodeStatistics& s) { return s.cpk.has_value(); },
+        [](const NodeStatistics& a, const NodeStatistics& b) { return *a.cpk < *b.cpk; });
+}
+
+std::vector<NodeStatistics> MostDrift(const std::vector<NodeStatistics>& nodes, std::size_t count) {
+    return FirstOf(
+        nodes, count, [](const NodeStatistics& s) { return s.lastHourAt > s.firstHourAt; },
+        [](const NodeStatistics& a, const NodeStatistics& b) { return std::abs(a.Drift()) > std::abs(b.Drift()); });
 }
 
 std::optional<std::vector<NodeStatistics>> QueryNodeStatistics(RecordDatabase& db, const ShiftSpan& span,

@@ -39,6 +39,12 @@ struct NodeStatistics {
 std::optional<double> CapabilityIndex(double mean, double deviation, std::optional<std::int32_t> lower,
                                       std::optional<std::int32_t> upper);
 
+// The `count` nodes of lowest capability index (nodes without one left out), lowest first; and
+// the `count` nodes whose mean moved most between their first and last hour (either way; nodes
+// with readings in one hour only left out), most first. Ties by y, then x.
+std::vector<NodeStatistics> LowestCapability(const std::vector<NodeStatistics>& nodes, std::size_t count);
+std::vector<NodeStatistics> MostDrift(const std::vector<NodeStatistics>& nodes, std::size_t count);
+
 // Every node with readings in the span (hours that overlap it: the statistics are hourly), by
 // y, then x. None on a failure of the database (its text in `error`).
 std::optional<std::vector<NodeStatistics>> QueryNodeStatistics(RecordDatabase& db, const ShiftSpan& span,

@@ -332,6 +332,30 @@ TEST(CapabilityIndex, AgainstTwoLimitsOneOrNone) {
     }
 }
 
+TEST(NodeStatisticsLists, LowestCapabilityAndMostDriftLeaveOutNodesWithoutOne) {
+    const auto node = [](std::int32_t x, std::optional<double> cpk, double first, double last, std::int64_t hours) {
+        NodeStatistics s;
+        s.x = x;
+        s.cpk = cpk;
+        s.firstHourMean = first;
+        s.lastHourMean = last;
+        s.lastHourAt = s.firstHourAt + 3600 * hours;
+        return s;
+    };
+    const std::vector<NodeStatistics> nodes{node(0, 2.0, 100, 90, 1), node(1, std::nullopt, 100, 300, 1),
+                                            node(2, 0.5, 100, 100, 1), node(3, 1.0, 100, 400, 0),
+                                            node(4, 1.0, 100, 110, 2), node(5, -0.2, 100, 150, 1)};
+    const auto xs = [](const std::vector<NodeStatistics>& list) {
+        std::vector<std::int32_t> out;
+        for (const NodeStatistics& s : list) out.push_back(s.x);
+        return out;
+    };
+    EXPECT_EQ(xs(LowestCapability(nodes, 10)), (std::vector<std::int32_t>{5, 2, 3, 4, 0}));  // ties keep their order
+    EXPECT_EQ(xs(LowestCapability(nodes, 2)), (std::vector<std::int32_t>{5, 2}));
+    // X3 read in one hour only: no drift; a fall counts as much as a rise
+    EXPECT_EQ(xs(MostDrift(nodes, 10)), (std::vector<std::int32_t>{1, 5, 0, 4, 2}));
+}
+
 TEST(NodeHourStats, AnHourStartsOnTheHour) {
     EXPECT_EQ(HourStart(kHour0), kHour0);
     EXPECT_EQ(HourStart(kHour0 + 3599), kHour0);
