@@ -11,25 +11,28 @@ namespace zx {
 
 namespace {
 
-// Per node and hour over the stations, then per node over the hours; the first and the last
-// hour joined back for their means and the last hour's limits. Counts and sums are cast, as
-// PostgreSQL's SUM of a BIGINT is a NUMERIC.
+// Per node over the span's hours in one pass, then the rows of each node's first and last hour
+// summed over the stations (and their limits: the tightest). Grouping every hour of every node
+// first and joining that back costs twice as much on a month of records. Counts and sums are
+// cast, as PostgreSQL's SUM of a BIGINT is a NUMERIC.
 QString StatisticsQuery(const ShiftSpan& span) {
+    const QString model = span.model.empty() ? QString() : QStringLiteral(" AND s.model = ?");
     return QStringLiteral(
-               "WITH hours AS (SELECT s.x, s.y, s.hour_at, SUM(s.n) AS n, SUM(s.reading_sum) AS total,"
-               " SUM(s.reading_squares) AS squares, MAX(s.lower_limit) AS lower_limit,"
-               " MIN(s.upper_limit) AS upper_limit FROM node_hour_stats s"
-               " WHERE s.hour_at > ? AND s.hour_at <= ?%1 GROUP BY s.x, s.y, s.hour_at),"
-               " nodes AS (SELECT x, y, SUM(n) AS n, SUM(total) AS total, SUM(squares) AS squares,"
-               " MIN(hour_at) AS first_hour, MAX(hour_at) AS last_hour FROM hours GROUP BY x, y)"
+               "WITH nodes AS (SELECT s.x, s.y, SUM(s.n) AS n, SUM(s.reading_sum) AS total,"
+               " SUM(s.reading_squares) AS squares, MIN(s.hour_at) AS first_hour, MAX(s.hour_at) AS last_hour"
+               " FROM node_hour_stats s WHERE s.hour_at > ? AND s.hour_at <= ?%1 GROUP BY s.x, s.y),"
+               " ends AS (SELECT s.x, s.y, s.hour_at, SUM(s.n) AS n, SUM(s.reading_sum) AS total,"
+               " MAX(s.lower_limit) AS lower_limit, MIN(s.upper_limit) AS upper_limit"
+               " FROM nodes d JOIN node_hour_stats s ON s.hour_at IN (d.first_hour, d.last_hour)"
+               " AND s.x = d.x AND s.y = d.y%1 GROUP BY s.x, s.y, s.hour_at)"
                " SELECT d.x, d.y, CAST(d.n AS BIGINT), CAST(d.total AS BIGINT), d.squares,"
                " d.first_hour, CAST(f.n AS BIGINT), CAST(f.total AS BIGINT),"
                " d.last_hour, CAST(l.n AS BIGINT), CAST(l.total AS BIGINT), l.lower_limit, l.upper_limit"
                " FROM nodes d"
-               " JOIN hours f ON f.x = d.x AND f.y = d.y AND f.hour_at = d.first_hour"
-               " JOIN hours l ON l.x = d.x AND l.y = d.y AND l.hour_at = d.last_hour"
+               " JOIN ends f ON f.x = d.x AND f.y = d.y AND f.hour_at = d.first_hour"
+               " JOIN ends l ON l.x = d.x AND l.y = d.y AND l.hour_at = d.last_hour"
                " ORDER BY d.y, d.x")
-        .arg(span.model.empty() ? QString() : QStringLiteral(" AND s.model = ?"));
+        .arg(model);
 }
 
 double MeanOf(const QVariant& total, const QVariant& n) {
@@ -92,7 +95,10 @@ std::optional<std::vector<NodeStatistics>> QueryNodeStatistics(RecordDatabase& d
     // Every hour that overlaps the span.
     q.addBindValue(static_cast<qlonglong>(span.since - 3600));
     q.addBindValue(static_cast<qlonglong>(span.until));
-    if (!span.model.empty()) q.addBindValue(QString::fromStdString(span.model));
+    if (!span.model.empty()) {  // in both parts of the query
+        q.addBindValue(QString::fromStdString(span.model));
+        q.addBindValue(QString::fromStdString(span.model));
+    }
     if (!q.exec()) {
         error = q.lastError().text().toStdString();
         if (error.empty()) error = "the query failed";

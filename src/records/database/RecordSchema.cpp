@@ -4,6 +4,9 @@ namespace zx {
 
 QStringList RecordSchemaStatements(SqlDialect dialect) {
     const QString blob = dialect == SqlDialect::SQLite ? "BLOB" : "BYTEA";
+    // SQLite keeps the statistics in their key's order, in one b-tree: a span's hours are read in
+    // one sweep instead of through the key's index and a lookup of each row.
+    const QString statsTable = dialect == SqlDialect::SQLite ? " WITHOUT ROWID" : "";
     QStringList statements{
         "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)",
         "CREATE TABLE IF NOT EXISTS test_records ("
@@ -53,7 +56,7 @@ QStringList RecordSchemaStatements(SqlDialect dialect) {
         " reading_squares DOUBLE PRECISION NOT NULL,"
         " lower_limit INTEGER,"
         " upper_limit INTEGER,"
-        " PRIMARY KEY (hour_at, station, model, x, y))",
+        " PRIMARY KEY (hour_at, station, model, x, y))" + statsTable,
     };
     if (dialect == SqlDialect::SQLite)
         statements << "CREATE TABLE IF NOT EXISTS forward_queue ("
