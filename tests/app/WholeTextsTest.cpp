@@ -12,6 +12,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabWidget>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -23,6 +25,7 @@
 #include "app/service/CTestTools.h"
 #include "app/window/CStatusBarEx.h"
 #include "app/window/CZentrix2Dlg.h"
+#include "app/yield/NodeMapWidget.h"
 #include "app/yield/YieldWindow.h"
 #include "params/FileTestSupport.h"
 #include "records/database/DatabaseTestSupport.h"
@@ -177,6 +180,16 @@ TEST_P(WholeTextsTest, YieldWindowWithFiguresAndWithAFailure) {
         window.resize(window.sizeHint().boundedTo(GetParam().size));
         window.show();
         ASSERT_TRUE(WaitFor([&] { return !window.Querying(); }));
+        // The longest information line: a node's drift with its means and readings.
+        NodeMapWidget& drift = window.DriftMap();
+        window.findChild<QTabWidget*>()->setCurrentWidget(&drift);
+        WaitFor([] { return false; }, 50);
+        const QPointF at = drift.CellRect(2, 0).center();
+        QMouseEvent move(QEvent::MouseMove, at, drift.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&drift, &move);
+        if (database == file) {
+            EXPECT_TRUE(drift.HoverText().contains(QString::fromUtf8("首小时均值")));
+        }
         WaitFor([] { return false; }, 100);  // the layout follows the new texts
         ExpectWhole(window);
     }
