@@ -5,9 +5,10 @@
 // A line sends at most about 10 records a second per station: the counter "headroom" gives rows
 // per second divided by that need. Rates are of the wall time: a row waits for the disk.
 //
-// The yield window's question (the figures of a span and the models of the database) on an
-// SQLite file of 100 000 records of 32 × 52 panels, all in the span, 3 % failing: its time, and
-// that time as a ratio to a plain SELECT COUNT(*) of the same table in the same run.
+// The yield window's question (the figures of a span, the models of the database and each node's
+// reading statistics) on an SQLite file of 100 000 records of 32 × 52 panels, all in the span
+// (56 hours, two models), 3 % failing: its time, and that time as a ratio to a plain
+// SELECT COUNT(*) of the same table in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 
 #include "PostgresServer.h"
 #include "records/database/RecordDatabase.h"
+#include "records/database/NodeStatistics.h"
 #include "records/database/ShiftFigures.h"
 
 namespace {
@@ -121,6 +123,22 @@ bool FillShift(zx::RecordDatabase& db, std::string& error) {
             f.exec();
         }
     }
+    // The hourly statistics the records would have added: every node, each hour, both models.
+    QSqlQuery s(db.Sql());
+    s.prepare("INSERT INTO node_hour_stats VALUES (?, 'bench', ?, ?, ?, 360, 8280000, 1.9044e11, 19000, 28000)");
+    for (std::int64_t hour = 1700000000 / 3600 * 3600; hour <= 1700000000 + 2 * kShiftRecords; hour += 3600)
+        for (const char* model : {"RU-VIR888", "RU-VIR999"})
+            for (int x = 0; x < 32; ++x)
+                for (int y = 0; y < 52; ++y) {
+                    s.addBindValue(static_cast<qlonglong>(hour));
+                    s.addBindValue(model);
+                    s.addBindValue(x);
+                    s.addBindValue(y);
+                    if (!s.exec()) {
+                        error = "node statistics fill failed";
+                        return false;
+                    }
+                }
     return db.Sql().commit();
 }
 
@@ -134,7 +152,7 @@ void BM_YieldQuestionOn100kRecords(benchmark::State& state) {
         if (!FillShift(fill, error)) state.SkipWithError(error.c_str());
     }
     // The window's own connection, as its query thread opens it.
-    zx::RecordDatabase db = zx::RecordDatabase::Sqlite(file);
+    zx::RecordDatabase db = zx::RecordDatabase::SqliteReadOnly(file);
     const zx::ShiftSpan span{1700000000, 1700000000 + 2 * kShiftRecords, ""};
     double questionSeconds = 0;
     double countSeconds = 0;
@@ -142,8 +160,10 @@ void BM_YieldQuestionOn100kRecords(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         const auto figures = zx::QueryShiftFigures(db, span, error);
         const auto models = zx::QueryModels(db, error);
+        const auto nodes = zx::QueryNodeStatistics(db, span, error);
         questionSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!figures || !models || figures->records != kShiftRecords) state.SkipWithError("wrong figures");
+        if (!figures || !models || figures->records != kShiftRecords || !nodes || nodes->size() != 32 * 52)
+            state.SkipWithError("wrong figures");
         start = std::chrono::steady_clock::now();
         QSqlQuery count(db.Sql());
         count.exec("SELECT COUNT(*) FROM test_records");
