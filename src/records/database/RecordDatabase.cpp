@@ -94,6 +94,12 @@ bool RecordDatabase::Open() {
             db_.close();
             return Fail(why);
         }
+    } else if (!q.exec("SET client_min_messages TO WARNING")) {
+        // Without it every open prints the server's "already exists, skipping" notices of the
+        // schema's IF NOT EXISTS statements on standard error.
+        const QString why = q.lastError().text();
+        db_.close();
+        return Fail(why);
     }
     db_.transaction();
     const auto abandon = [this](const QString& why) {
