@@ -9,8 +9,8 @@ enum ExitCode : int {
     kExitFailure = 1,         // import-records: a folder or the records database could not be used
     kExitUsageError = 2,      // unknown option or unknown run-mode argument
     kExitAlreadyRunning = 3,  // another instance runs; nothing was opened
-    kExitResourcesExhausted = 4,  // --headless: the station ran out of memory or threads and stopped
-    kExitConfigurationRefused = 5,  // --headless: the controller's configuration was refused; nothing was tested
+    kExitResourcesExhausted = 4,  // the station ran out of memory or threads and stopped (window or --headless)
+    kExitConfigurationRefused = 5,  // the controller's configuration was refused: nothing was tested (window or --headless)
 };
 
 }  // namespace zx

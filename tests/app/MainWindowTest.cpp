@@ -24,6 +24,7 @@
 
 #include "../tools/LocalHttpServer.h"
 #include "MainWindowSupport.h"
+#include "app/ExitCode.h"
 #include "acquisition/Station.h"
 #include "app/gridview/CColorGridWidget.h"
 #include "app/gridview/GridOverlayLayers.h"
@@ -408,6 +409,7 @@ TEST(RefusedConfigurationTest, OperatorIsToldAndTheWindowCloses) {
     ASSERT_TRUE(WaitFor([&] { return !w.window->isVisible(); }));
     ASSERT_EQ(w.messages.shown.size(), 1u);
     EXPECT_TRUE(w.messages.shown[0].text.endsWith(QString::fromUtf8(",本程序即将退出！")));
+    EXPECT_EQ(w.window->result(), kExitConfigurationRefused);
 }
 
 // Between two placements the grid asks for a product instead of showing the empty fixture's FAIL
@@ -453,6 +455,7 @@ TEST_F(ConnectedWindowTest, ResourceExhaustionStopsTheStationTellsTheOperatorAnd
         << qPrintable(w.messages.shown[0].text);
     EXPECT_FALSE(w.window->GetStation()->Acquisition().HasThread());
     EXPECT_FALSE(w.window->Devices()->Simulated()->Bridge().buzzerOn());
+    EXPECT_EQ(w.window->result(), kExitResourcesExhausted);
 }
 
 // Whether the buzzer sounds is in the status bar: a panel failing steadily switches the result

@@ -19,10 +19,12 @@ const QString kUnknownParameter = QString::fromUtf8("错误：未知参数命令
 
 using EventLog = std::vector<std::string>;
 
-// Logs its life and closes itself as soon as it is shown, which ends its modal run.
+// Logs its life and closes itself as soon as it is shown, which ends its modal run with
+// `result` (the main window's own end: closed, or stopped by a fault it has told).
 class RecordingWindow final : public QDialog {
   public:
-    RecordingWindow(std::string name, EventLog& log) : name_(std::move(name)), log_(log) {
+    RecordingWindow(std::string name, EventLog& log, int result = QDialog::Rejected)
+        : name_(std::move(name)), log_(log), result_(result) {
         log_.push_back("create " + name_);
     }
     ~RecordingWindow() override { log_.push_back("destroy " + name_); }
@@ -31,19 +33,20 @@ class RecordingWindow final : public QDialog {
     void showEvent(QShowEvent* event) override {
         log_.push_back("show " + name_ + (isMaximized() ? " maximised" : ""));
         QDialog::showEvent(event);
-        QTimer::singleShot(0, this, &QDialog::reject);
+        QTimer::singleShot(0, this, [this] { done(result_); });
     }
 
   private:
     std::string name_;
     EventLog& log_;
+    int result_;
 };
 
 class RecordingWindowFactory final : public WindowFactory {
   public:
     explicit RecordingWindowFactory(EventLog& log) : log_(log) {}
     std::unique_ptr<QDialog> createMainWindow(const StartupOptions&) override {
-        return std::make_unique<RecordingWindow>("main", log_);
+        return std::make_unique<RecordingWindow>("main", log_, mainResult);
     }
     std::unique_ptr<QDialog> createSelfTestTool(const StartupOptions&) override {
         return std::make_unique<RecordingWindow>("test", log_);
@@ -51,6 +54,8 @@ class RecordingWindowFactory final : public WindowFactory {
     std::unique_ptr<QDialog> createRecoveryTool(const StartupOptions&) override {
         return std::make_unique<RecordingWindow>("recover", log_);
     }
+
+    int mainResult = QDialog::Rejected;
 
   private:
     EventLog& log_;
@@ -125,6 +130,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, RunModeTest,
                          [](const testing::TestParamInfo<RunModeCase>& row) {
                              return test::ArgumentsName(row.param.arguments);
                          });
+
+// A station that stopped on a fault it told the operator about never exits as a success.
+TEST_F(StartupTest, MainWindowStoppedByAFaultGivesItsExitCode) {
+    for (const int code : {kExitResourcesExhausted, kExitConfigurationRefused}) {
+        windows_.mainResult = code;
+        EXPECT_EQ(start({}), code);
+    }
+    windows_.mainResult = QDialog::Accepted;
+    EXPECT_EQ(start({}), kExitOk);
+}
 
 TEST_F(StartupTest, UnknownParameterIsATopmostErrorWithEmptyCaption) {
     start({QStringLiteral("Recover")});

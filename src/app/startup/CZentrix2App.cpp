@@ -32,10 +32,13 @@ int CZentrix2App::run(const CommandLine& commandLine) {
     const auto recoveryTool = windows_.createRecoveryTool(commandLine.options);
 
     switch (commandLine.runMode) {
-        case RunMode::MainWindow:
+        case RunMode::MainWindow: {
             mainWindow->setWindowState(mainWindow->windowState() | Qt::WindowMaximized);
-            mainWindow->exec();
+            // The window ends with the exit code of a fault that stopped the station.
+            const int result = mainWindow->exec();
+            if (result == kExitResourcesExhausted || result == kExitConfigurationRefused) return result;
             break;
+        }
         case RunMode::SelfTest:
             selfTestTool->exec();
             break;

@@ -15,6 +15,7 @@
 #include "acquisition/DevicePresence.h"
 #include "acquisition/Station.h"
 #include "app/ApplicationIcon.h"
+#include "app/ExitCode.h"
 #include "app/gridview/CColorGridWidget.h"
 #include "app/window/CStatusBarEx.h"
 #include "app/window/CommandIds.h"
@@ -516,7 +517,7 @@ void CZentrix2Dlg::LoadStartupParameters() {
 
 void CZentrix2Dlg::OnConfigurationRefused(const QString& message) {
     ShowMessage(OperatorMessage::Icon::Error, message);
-    done(QDialog::Accepted);
+    done(kExitConfigurationRefused);
 }
 
 // WM_GRID_LIMIT_SHOW: the statistics text in the title, or the plain title.
@@ -554,7 +555,7 @@ void CZentrix2Dlg::OnStationError(const QString& message) {
 void CZentrix2Dlg::OnResourcesExhausted(const QString& message) {
     ShutdownStation();
     ShowMessage(OperatorMessage::Icon::Error, QString::fromUtf8(kResourcesExhausted) + message);
-    done(QDialog::Rejected);
+    done(kExitResourcesExhausted);
 }
 
 void CZentrix2Dlg::ShowMessage(OperatorMessage::Icon icon, const QString& text) {
