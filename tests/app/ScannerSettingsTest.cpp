@@ -317,6 +317,15 @@ TEST(UserMenuEdit, EditCommandsFollowTheSelectionAndTheClipboard) {
     EXPECT_EQ(edit.text(), QStringLiteral("c"));
 }
 
+// A scanner typing into the focused window, each code ended by CR LF.
+ScannerSettings FocusModeEndedByCrLf() {
+    ScannerSettings settings;
+    settings.HIDMode = scanner::kKeyboardFocus;
+    settings.TriggerType = scanner::kTriggerControl;
+    settings.TriggerFlag = scanner::kFlagCrLf;
+    return settings;
+}
+
 // The window's key presses in focus mode: digits and ENTER make one record; ENTER, SPACE and
 // ESC never reach the window.
 TEST(FocusPath, WindowKeysTriggerAndSwallowTheControlKeys) {
@@ -331,11 +340,7 @@ TEST(FocusPath, WindowKeysTriggerAndSwallowTheControlKeys) {
     } requests;
     ScanBuffer buffer;
     ScanTriggers triggers(buffer, requests);
-    ScannerSettings settings;
-    settings.HIDMode = scanner::kKeyboardFocus;
-    settings.TriggerType = scanner::kTriggerControl;
-    settings.TriggerFlag = scanner::kFlagCrLf;
-    triggers.ApplySettings(settings);
+    triggers.ApplySettings(FocusModeEndedByCrLf());
 
     class KeyWindow : public QWidget {
       public:
@@ -374,11 +379,7 @@ TEST(FocusPath, KeysOfTheMainWindowsOwnNonModalWindowsAreTheStations) {
     } requests;
     ScanBuffer buffer;
     ScanTriggers triggers(buffer, requests);
-    ScannerSettings settings;
-    settings.HIDMode = scanner::kKeyboardFocus;
-    settings.TriggerType = scanner::kTriggerControl;
-    settings.TriggerFlag = scanner::kFlagCrLf;
-    triggers.ApplySettings(settings);
+    triggers.ApplySettings(FocusModeEndedByCrLf());
 
     QWidget main;
     main.show();
