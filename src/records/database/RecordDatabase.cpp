@@ -19,6 +19,13 @@ QString NewConnectionName() {
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
+// A record's key, the first three values of every statement about it.
+void BindRecordKey(QSqlQuery& q, const std::string& station, std::int64_t counter, std::int64_t recordedAt) {
+    q.addBindValue(Text(station));
+    q.addBindValue(static_cast<qlonglong>(counter));
+    q.addBindValue(static_cast<qlonglong>(recordedAt));
+}
+
 }  // namespace
 
 RecordDatabase::RecordDatabase(SqlDialect dialect, QSqlDatabase db, std::filesystem::path file, bool readOnly)
@@ -148,9 +155,7 @@ bool RecordDatabase::InsertFailures(const RecordRow& row) {
     q.prepare("INSERT INTO node_failures (station, counter, recorded_at, x, y, cause) VALUES (?, ?, ?, ?, ?, ?)"
               " ON CONFLICT DO NOTHING");
     for (const NodeFailure& failure : row.failures) {
-        q.addBindValue(Text(row.station));
-        q.addBindValue(static_cast<qlonglong>(row.counter));
-        q.addBindValue(static_cast<qlonglong>(row.recordedAt));
+        BindRecordKey(q, row.station, row.counter, row.recordedAt);
         q.addBindValue(failure.x);
         q.addBindValue(failure.y);
         q.addBindValue(Text(failure.cause));
@@ -166,9 +171,7 @@ bool RecordDatabase::Insert(const RecordRow& row, bool queueForServer, bool* add
     q.prepare("INSERT INTO test_records (station, counter, recorded_at, local_time, model, scanner, verdict,"
               " settled, test_mode, trigger_code, x_count, y_count, readings)"
               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
-    q.addBindValue(Text(row.station));
-    q.addBindValue(static_cast<qlonglong>(row.counter));
-    q.addBindValue(static_cast<qlonglong>(row.recordedAt));
+    BindRecordKey(q, row.station, row.counter, row.recordedAt);
     q.addBindValue(Text(row.localTime));
     q.addBindValue(Text(row.model));
     q.addBindValue(Text(row.scanner));
@@ -193,9 +196,7 @@ bool RecordDatabase::Insert(const RecordRow& row, bool queueForServer, bool* add
     if (ok && isNew && queueForServer) {
         QSqlQuery queue(db_);
         queue.prepare("INSERT INTO forward_queue (station, counter, recorded_at, limits) VALUES (?, ?, ?, ?)");
-        queue.addBindValue(Text(row.station));
-        queue.addBindValue(static_cast<qlonglong>(row.counter));
-        queue.addBindValue(static_cast<qlonglong>(row.recordedAt));
+        BindRecordKey(queue, row.station, row.counter, row.recordedAt);
         if (row.limits.empty()) {
             queue.addBindValue(QVariant(QMetaType(QMetaType::QByteArray)));
         } else {
@@ -263,9 +264,7 @@ std::optional<RecordRow> RecordDatabase::Load(const std::string& station, std::i
     QSqlQuery q(db_);
     q.prepare("SELECT local_time, model, scanner, verdict, settled, test_mode, trigger_code, x_count, y_count,"
               " readings FROM test_records WHERE station = ? AND counter = ? AND recorded_at = ?");
-    q.addBindValue(Text(station));
-    q.addBindValue(static_cast<qlonglong>(counter));
-    q.addBindValue(static_cast<qlonglong>(recordedAt));
+    BindRecordKey(q, station, counter, recordedAt);
     if (!q.exec()) {
         Fail(q.lastError().text());
         return std::nullopt;
@@ -290,9 +289,7 @@ std::optional<RecordRow> RecordDatabase::Load(const std::string& station, std::i
     QSqlQuery failures(db_);
     failures.prepare("SELECT x, y, cause FROM node_failures WHERE station = ? AND counter = ? AND recorded_at = ?"
                      " ORDER BY y, x, cause");
-    failures.addBindValue(Text(station));
-    failures.addBindValue(static_cast<qlonglong>(counter));
-    failures.addBindValue(static_cast<qlonglong>(recordedAt));
+    BindRecordKey(failures, station, counter, recordedAt);
     if (!failures.exec()) {
         Fail(failures.lastError().text());
         return std::nullopt;
